@@ -1,0 +1,2 @@
+// STUB: the terminal bring-up replaces this.
+int main() { return 0; }
