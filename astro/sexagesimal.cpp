@@ -1,7 +1,54 @@
+// Sexagesimal triples made into decimal degrees, decimal hours and UT.
+//
+// Each formula runs in the extended type one operation at a time, seconds
+// first, and is rounded to a 32-bit float once, when it is returned.
 #include "astro/sexagesimal.h"
+
+#include "console/extended.h"
+
 namespace quelmaris {
-// STUB: to be replaced.
-float angleFromDms(SexagesimalTriple) { return 0; }
-float hoursFromHms(SexagesimalTriple) { return 0; }
-float universalTime(ClockTime, float) { return 0; }
+
+namespace {
+
+// ((S / 60) + M) / 60 + first: the fields as typed, no range test.
+Extended decimalOf(Extended first, Extended minutes, Extended seconds) {
+  Extended value = seconds / 60;
+  value = value + minutes;
+  value = value / 60;
+  return value + first;
+}
+
+}  // namespace
+
+// The sign is taken from the degrees alone (a negative zero is not below
+// zero); minutes and seconds enter with their own signs, so -45,-30,0 is
+// -(45 - 0.5) = -44.5 and 0,-30,0 is -0.5.
+float angleFromDms(SexagesimalTriple dms) {
+  Extended degrees = static_cast<Extended>(dms.first);
+  Extended sign = 1;
+  if (degrees < 0) {
+    sign = -1;
+    degrees = -degrees;
+  }
+  Extended sum = decimalOf(degrees, static_cast<Extended>(dms.minutes),
+                           static_cast<Extended>(dms.seconds));
+  return static_cast<float>(sum * sign);
+}
+
+// No sign rule: a negative hour is simply added.
+float hoursFromHms(SexagesimalTriple hms) {
+  return static_cast<float>(decimalOf(static_cast<Extended>(hms.first),
+                                      static_cast<Extended>(hms.minutes),
+                                      static_cast<Extended>(hms.seconds)));
+}
+
+// Left outside 0..24 on purpose: the day count carries the overflow through
+// its UT / 24 term, while the date stays the local date as typed.
+float universalTime(ClockTime time, float utOffset) {
+  Extended local = decimalOf(static_cast<Extended>(time.hour),
+                             static_cast<Extended>(time.minute),
+                             static_cast<Extended>(time.second));
+  return static_cast<float>(local + static_cast<Extended>(utOffset));
+}
+
 }  // namespace quelmaris

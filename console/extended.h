@@ -21,6 +21,9 @@ inline Extended atanExtended(Extended x) { return atanl(x); }
 inline Extended sqrtExtended(Extended x) { return sqrtl(x); }
 // 10 raised to the power y.
 inline Extended powerOfTen(Extended y) { return powl(10.0L, y); }
+// The integer nearest to x, ties to even (the rounding mode is fixed at start
+// and never changed). Infinities and NaNs come back unchanged.
+inline Extended nearestIntegerExtended(Extended x) { return rintl(x); }
 
 // Extended precision control (64-bit significand), round to nearest with
 // ties to even, every floating-point exception masked. Called once at start.

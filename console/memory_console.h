@@ -1,5 +1,7 @@
 // An in-memory console: a grid of cells with a cursor and a scripted queue of
-// keys, for tests of everything that talks to a console.
+// keys, for tests of everything that talks to a console. A write that runs
+// past the end of its row, or any position outside the grid, aborts the
+// process with a message: such a call is a fault of the caller.
 #pragma once
 
 #include <deque>
@@ -36,6 +38,16 @@ class MemoryConsole final : public ConsoleDevice {
   void type(std::string_view keys);
   // Queues one key code.
   void press(int key);
+  // Keys queued and not yet taken.
+  int keysLeft() const { return static_cast<int>(keys_.size()); }
+
+  // Fills every cell with the character and colour, so that a test can tell
+  // the cells written or scrolled in from those left alone.
+  void paint(unsigned char character, unsigned char colour);
+  // Changes the grid size as a window resize would: cells keep their place
+  // from the top-left corner, new cells are blank, and the cursor is held
+  // inside the new grid.
+  void resize(int columns, int rows);
 
   // Row text with trailing blanks removed, and every row joined by "\n".
   std::string rowText(int row) const;
@@ -45,6 +57,7 @@ class MemoryConsole final : public ConsoleDevice {
   // Counts of device operations, for tests of how output is written.
   int writeCount() const { return writeCount_; }
   int scrollCount() const { return scrollCount_; }
+  int cursorMoveCount() const { return cursorMoveCount_; }
 
  private:
   int columns_;
@@ -55,6 +68,7 @@ class MemoryConsole final : public ConsoleDevice {
   bool cursorVisible_ = false;
   int writeCount_ = 0;
   int scrollCount_ = 0;
+  int cursorMoveCount_ = 0;
 };
 
 }  // namespace quelmaris

@@ -1,8 +1,229 @@
 #include "console/numeric_answers.h"
+
+#include <cstddef>
+#include <cstdint>
+
 namespace quelmaris {
-// STUB: to be replaced.
-Extended numericValue(std::string_view) { return 0; }
-std::int16_t roundToInt16(Extended) { return 0; }
-std::int16_t roundToInt16Wrapped(Extended) { return 0; }
-Extended scaleByPowerOfTen(Extended x, int) { return x; }
+
+namespace {
+
+// 10^0 to 10^7, exact.
+constexpr Extended smallPowersOfTen[8] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
+
+// 10^(8 * 2^i) for i = 0 to 9, each the exact integer 10^n rounded to a
+// 64-bit significand, ties to even. They were computed with exact integer
+// arithmetic (the bit length of 10^n, its top 64 bits, rounded on the bits
+// below) and are written in hexadecimal so that no decimal conversion of the
+// compiler plays a part; the unit tests recompute them from big integers.
+constexpr Extended largePowersOfTen[10] = {
+    0xBEBC200000000000p-37L,     // 10^8 (exact)
+    0x8E1BC9BF04000000p-10L,     // 10^16 (exact)
+    0x9DC5ADA82B70B59Ep+43L,     // 10^32
+    0xC2781F49FFCFA6D5p+149L,    // 10^64
+    0x93BA47C980E98CE0p+362L,    // 10^128
+    0xAA7EEBFB9DF9DE8Ep+787L,    // 10^256
+    0xE319A0AEA60E91C7p+1637L,   // 10^512
+    0xC976758681750C17p+3338L,   // 10^1024
+    0x9E8B3B5DC53D5DE5p+6740L,   // 10^2048
+    0xC46052028A20979Bp+13543L,  // 10^4096
+};
+constexpr int largestTablePower = 4096;
+
+// A decimal scan that passes the extended range returns this, with its sign.
+constexpr Extended twoToThe127 = 0x1p127L;
+
+// Decimal scan limits.
+constexpr int significandDigits = 18;  // digits kept in M; 10^18 - 1 < 2^63
+constexpr int exponentCeiling = 9999;  // |X| is held here
+constexpr std::int64_t largestDecimalPosition = 4933;  // |P + X| at which the scan saturates
+
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Value of c as a digit of base 2, 8 or 16, or -1 when it is none.
+int radixDigit(char c, int base) {
+  int digit = -1;
+  if (c >= '0' && c <= '9') {
+    digit = c - '0';
+  } else if (c >= 'A' && c <= 'F') {
+    digit = c - 'A' + 10;
+  } else if (c >= 'a' && c <= 'f') {
+    digit = c - 'a' + 10;
+  }
+  return digit < base ? digit : -1;
+}
+
+// The radix form: text is what follows the ampersand.
+Extended radixValue(std::string_view text) {
+  std::size_t at = 0;
+  int base = 8;
+  if (at < text.size()) {
+    switch (text[at]) {
+      case 'H': case 'h': base = 16; ++at; break;
+      case 'O': case 'o': case 'Q': case 'q': base = 8; ++at; break;
+      case 'B': case 'b': base = 2; ++at; break;
+      default: break;  // base 8, and the character is read as the first digit
+    }
+  }
+
+  std::uint64_t value = 0;
+  bool anyDigit = false;
+  bool firstDigitZero = false;
+  bool tooWide = false;  // needs more than 64 bits
+  for (; at < text.size(); ++at) {
+    const int digit = radixDigit(text[at], base);
+    if (digit < 0) break;
+    if (!anyDigit) firstDigitZero = digit == 0;
+    anyDigit = true;
+    const auto d = static_cast<std::uint64_t>(digit);
+    if (value > (UINT64_MAX - d) / static_cast<std::uint64_t>(base)) {
+      tooWide = true;
+    } else {
+      value = value * static_cast<std::uint64_t>(base) + d;
+    }
+  }
+  if (!anyDigit || tooWide) return 0.0L;
+
+  // One suffix: "%", one or two "&", or one to three "?".
+  int ampersands = 0;
+  int questionMarks = 0;
+  if (at < text.size() && text[at] == '&') {
+    while (ampersands < 2 && at < text.size() && text[at] == '&') ++ampersands, ++at;
+  } else if (at < text.size() && text[at] == '?') {
+    while (questionMarks < 3 && at < text.size() && text[at] == '?') ++questionMarks, ++at;
+  }
+
+  constexpr std::uint64_t bit15 = 0x8000u;
+  constexpr std::uint64_t bit31 = 0x80000000u;
+  constexpr std::uint64_t bit63 = 0x8000000000000000u;
+  if (questionMarks > 0) return value >= bit63 ? 0.0L : static_cast<Extended>(value);
+  if (firstDigitZero) return static_cast<Extended>(static_cast<std::int64_t>(value));
+  if (value <= 0xFFFFu) {
+    const bool negative = (value & bit15) != 0 && ampersands == 0;
+    return negative ? static_cast<Extended>(static_cast<std::int64_t>(value) - 0x10000)
+                    : static_cast<Extended>(value);
+  }
+  if (value <= 0xFFFFFFFFu) {
+    const bool negative = (value & bit31) != 0 && ampersands < 2;
+    return negative ? static_cast<Extended>(static_cast<std::int64_t>(value) - 0x100000000)
+                    : static_cast<Extended>(value);
+  }
+  return static_cast<Extended>(static_cast<std::int64_t>(value));
+}
+
+}  // namespace
+
+Extended scaleByPowerOfTen(Extended x, int p) {
+  // Every exponent the program forms has |p| below 8192, so this takes at
+  // most one step; for larger |p| it keeps the rest within the table, where
+  // x has long become zero or infinity.
+  while (p > largestTablePower) {
+    x = x * largePowersOfTen[9];
+    p -= largestTablePower;
+    if (x == 0.0L || !std::isfinite(x)) return x;
+  }
+  while (p < -largestTablePower) {
+    x = x / largePowersOfTen[9];
+    p += largestTablePower;
+    if (x == 0.0L || !std::isfinite(x)) return x;
+  }
+  if (p == 0) return x;
+
+  const unsigned magnitude = static_cast<unsigned>(p < 0 ? -p : p);
+  // The factor is built from the lowest table entry up: the order of the
+  // roundings is part of the result.
+  Extended factor = smallPowersOfTen[magnitude % 8];
+  unsigned bits = magnitude / 8;
+  for (int i = 0; bits != 0; ++i, bits >>= 1) {
+    if ((bits & 1u) != 0) factor = factor * largePowersOfTen[i];
+  }
+  return p > 0 ? x * factor : x / factor;
+}
+
+Extended numericValue(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
+  if (at < text.size() && text[at] == '&') return radixValue(text.substr(at + 1));
+
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const Extended signedZero = negative ? -0.0L : 0.0L;
+
+  // Mantissa: digits and at most one point, in any order.
+  std::uint64_t significand = 0;       // M: the first 18 significant digits
+  std::int64_t significantCount = 0;   // N: every significant digit, kept or not
+  std::int64_t significantBeforePoint = 0;
+  std::int64_t zerosAfterPoint = 0;    // between the point and the first significant digit
+  bool anyDigit = false;
+  bool seenPoint = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.') {
+      if (seenPoint) break;
+      seenPoint = true;
+      continue;
+    }
+    if (!isDecimalDigit(c)) break;
+    anyDigit = true;
+    if (significantCount == 0 && c == '0') {
+      if (seenPoint) ++zerosAfterPoint;
+      continue;
+    }
+    if (significantCount < significandDigits) {
+      significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    ++significantCount;
+    if (!seenPoint) ++significantBeforePoint;
+  }
+  if (!anyDigit) return signedZero;
+
+  // Exponent, held at 9999 in magnitude.
+  std::int64_t exponent = 0;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
+    ++at;
+    bool negativeExponent = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      negativeExponent = text[at] == '-';
+      ++at;
+    }
+    for (; at < text.size() && isDecimalDigit(text[at]); ++at) {
+      exponent = exponent * 10 + (text[at] - '0');
+      if (exponent > exponentCeiling) exponent = exponentCeiling;
+    }
+    if (negativeExponent) exponent = -exponent;
+  }
+
+  if (significantCount == 0) return signedZero;
+  // P: significant digits before the point, or minus the zeros that stand
+  // between the point and the first significant digit.
+  const std::int64_t position = significantBeforePoint > 0 ? significantBeforePoint : -zerosAfterPoint;
+  if (position + exponent >= largestDecimalPosition) return negative ? -twoToThe127 : twoToThe127;
+  if (position + exponent <= -largestDecimalPosition) return signedZero;
+
+  // |k| < 4933 + 18 here, so T = 10^|k| needs at most one step of 10^4096.
+  const std::int64_t kept = significantCount < significandDigits ? significantCount : significandDigits;
+  const auto k = static_cast<int>(exponent + position - kept);
+  const Extended power = scaleByPowerOfTen(1.0L, k < 0 ? -k : k);
+  const Extended m = static_cast<Extended>(significand);  // exact: M < 2^63
+  const Extended magnitude = k >= 0 ? m * power : m / power;
+  return negative ? -magnitude : magnitude;
+}
+
+std::int16_t roundToInt16(Extended value) {
+  const Extended rounded = nearestIntegerExtended(value);
+  // A NaN fails both comparisons and gives -32768 like every value out of range.
+  if (rounded >= -32768.0L && rounded <= 32767.0L) return static_cast<std::int16_t>(rounded);
+  return -32768;
+}
+
+std::int16_t roundToInt16Wrapped(Extended value) {
+  const Extended rounded = nearestIntegerExtended(value);
+  // A NaN fails the comparison and gives 0 like every magnitude of 2^63 or more.
+  if (!(fabsl(rounded) < 0x1p63L)) return 0;
+  const auto wide = static_cast<std::int64_t>(rounded);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide) & 0xFFFFu));
+}
+
 }  // namespace quelmaris

@@ -1,0 +1,88 @@
+// Whole sessions of the program in a pseudo-terminal, compared with drawn
+// transcripts: fixtures/sessions/NAME.keys holds the answers typed, one a
+// line, and NAME.screen every row the user sees, the scrolled-off ones
+// included. draw_session.py draws both apart from the program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "terminal_harness.h"
+
+namespace quelmaris::e2e {
+namespace {
+
+std::vector<std::string> answerLines(const std::string& name) {
+  std::ifstream file(std::string(QUELMARIS_FIXTURES) + "/sessions/" + name + ".keys");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// Everything the terminal shows, the scroll-back first.
+std::vector<std::string> transcript(const TerminalSession& session) {
+  std::vector<std::string> rows = session.scrollback();
+  for (const std::string& row : session.screen()) rows.push_back(row);
+  return rows;
+}
+
+enum class Typing {
+  ahead,  // every answer at once, as soon as the continue question shows
+  paced,  // one answer at a time, with a pause after each
+};
+
+struct SessionCase {
+  const char* name;
+  Typing typing;
+};
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
+
+class DialogueSession : public testing::TestWithParam<SessionCase> {};
+
+TEST_P(DialogueSession, ShowsTheDrawnTranscriptAndEndsWithStatusZero) {
+  const std::string name = GetParam().name;
+  std::vector<std::string> answers = answerLines(name);
+  ASSERT_FALSE(answers.empty()) << "no keys for " << name;
+  ScreenFixture expected = loadScreenFixture("sessions/" + name + ".screen");
+
+  TerminalSession session;
+  ASSERT_TRUE(session.started());
+  // Raw key mode is on once the question shows: no answer is echoed twice.
+  ASSERT_TRUE(session.waitForText("Do you want to continue (Enter Y or N)?")) << session.picture();
+  for (const std::string& answer : answers) {
+    ASSERT_TRUE(session.type(answer + "\r")) << session.picture();
+    if (GetParam().typing == Typing::paced) session.settle(std::chrono::milliseconds(5));
+  }
+
+  std::optional<ExitInfo> exit = session.waitExit(std::chrono::milliseconds(30000));
+  ASSERT_TRUE(exit.has_value()) << "still running after the exit answer\n" << session.picture();
+  EXPECT_TRUE(exit->exited()) << exit->describe();
+  EXPECT_EQ(exit->exitCode(), 0);
+  EXPECT_EQ(joinRows(transcript(session)), joinRows(expected.rows));
+  EXPECT_EQ(session.cursor(), expected.cursor);
+}
+
+const SessionCase sessionCases[] = {
+    {"one_observation", Typing::ahead},
+    // Three sites, objects, dates, times and bands; region 4; it ends at
+    // "Enter X to exit: ".
+    {"night_at_three_sites", Typing::paced},
+    // 23:00, 01:00, 02:00, then a new date; it ends at "Do another date".
+    {"next_day_sequence", Typing::ahead},
+    // The menu mend, 4 in the Europe submenu, 15 and 27 at the region menu,
+    // lower-case, padded and short answers, the way back from the exit
+    // question; it ends at "Do another object".
+    {"menus_and_typing", Typing::ahead},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transcripts, DialogueSession, testing::ValuesIn(sessionCases),
+                         [](const testing::TestParamInfo<SessionCase>& caseInfo) {
+                           return std::string(caseInfo.param.name);
+                         });
+
+}  // namespace
+}  // namespace quelmaris::e2e

@@ -1,0 +1,410 @@
+// Faults around the terminal: signals, stop and continue, resizes, a
+// terminal that never answers or goes away, odd sizes and floods of keys.
+// Each session ends with the terminal's modes compared with what they were
+// before the program started.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "terminal_harness.h"
+
+namespace quelmaris::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view question = "Do you want to continue (Enter Y or N)? ";
+
+// Starting modes no program would guess: software flow control off, BS as
+// the erase character, control characters echoed as themselves. A program
+// that "restores" some usual set of modes instead of the saved ones differs.
+void unusualModes(termios& modes) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+  modes.c_cc[VERASE] = 8;
+}
+
+// The cursor waits right after the question, on the question's row.
+bool atQuestion(const TerminalSession& session) {
+  ScreenPosition at = session.cursor();
+  return trimRight(session.row(at.row)) == trimRight(question) && at.column == static_cast<int>(question.size());
+}
+
+// The row above the cursor holds the question and the echoed answer, and the
+// cursor stands at the start of the row below: the answer was taken.
+::testing::AssertionResult answered(const TerminalSession& session, const std::string& echo) {
+  ScreenPosition at = session.cursor();
+  if (at.row > 0 && at.column == 0 && trimRight(session.row(at.row - 1)) == trimRight(std::string(question) + echo))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "answer \"" << echo << "\" not shown as taken\n" << session.picture();
+}
+
+::testing::AssertionResult modesGivenBack(const TerminalSession& session) {
+  TerminalModes now = session.modes();
+  if (now == session.modesBefore()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "modes before " << session.modesBefore().describe() << "\nmodes after  "
+                                       << now.describe();
+}
+
+// After the program has ended: the cursor shows, the pen is the terminal's
+// own, and text written at the right edge wraps again.
+void expectTerminalSettingsGivenBack(TerminalSession& session) {
+  EXPECT_TRUE(session.cursorVisible());
+  EXPECT_EQ(session.penColours(), (CellColours{-1, -1}));
+  const int columns = session.columns();
+  session.showOnTerminal("\r\n" + std::string(static_cast<std::size_t>(columns) + 5, 'z'));
+  const int row = session.cursor().row;
+  EXPECT_EQ(session.row(row).substr(0, 6), "zzzzz ") << "autowrap is still off\n" << session.picture();
+  EXPECT_EQ(session.row(row - 1), std::string(static_cast<std::size_t>(columns), 'z')) << session.picture();
+}
+
+SessionOptions withUnusualModes(SessionOptions options = {}) {
+  options.adjustModes = unusualModes;
+  return options;
+}
+
+// ---- Every way to end gives the terminal back ----------------------------------
+
+struct EndCase {
+  std::string description;
+  CursorReports cursorReports;
+  std::string keys;  // typed at the question before the signal
+  int signal;        // 0: Enter ends the answer instead
+};
+
+class EndingGivesTerminalBackTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndingGivesTerminalBackTest, ModesAndSettingsAsBefore) {
+  const EndCase& test = GetParam();
+  SessionOptions options = withUnusualModes();
+  options.cursorReports = test.cursorReports;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }))
+      << "raw mode never set: " << session.modes().describe();
+  if (test.cursorReports == CursorReports::held) {
+    ASSERT_TRUE(session.waitForCursorRequests(1));
+  } else {
+    ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+    ASSERT_TRUE(session.type(test.keys));
+    ASSERT_TRUE(session.waitForText(std::string(question) + test.keys)) << session.picture();
+  }
+
+  ASSERT_TRUE(test.signal != 0 ? session.sendSignal(test.signal) : session.type("\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << "the program did not end\n" << session.picture();
+  if (test.signal != 0) {
+    EXPECT_TRUE(exit->killedBy(test.signal)) << exit->describe();
+  } else {
+    EXPECT_EQ(exit->status, 0) << exit->describe();
+  }
+  EXPECT_TRUE(modesGivenBack(session));
+  expectTerminalSettingsGivenBack(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndingGivesTerminalBackTest,
+                         ::testing::ValuesIn(std::vector<EndCase>{
+                             {"AnswerN", CursorReports::answer, "n", 0},
+                             {"HangupMidAnswer", CursorReports::answer, "ab", SIGHUP},
+                             {"TerminateMidAnswer", CursorReports::answer, "ab", SIGTERM},
+                             {"HangupWhileWaitingForTheCursorReport", CursorReports::held, "", SIGHUP},
+                             {"TerminateWhileWaitingForTheCursorReport", CursorReports::held, "", SIGTERM},
+                         }),
+                         [](const auto& test) { return test.param.description; });
+
+// An interrupt sent with kill is ignored: the answer goes on where it was.
+TEST(Signals, InterruptSentByKillIsIgnored) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("n"));
+  ASSERT_TRUE(session.waitForText(std::string(question) + "n"));
+  ASSERT_TRUE(session.sendSignal(SIGINT));
+  session.settle(300ms);
+  ASSERT_FALSE(session.ended()) << session.waitExit()->describe();
+  EXPECT_TRUE(session.modes().raw());
+  ASSERT_TRUE(session.type("o\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_TRUE(answered(session, "no"));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+// Stopped, the program gives the terminal back; continued, it takes raw mode
+// again and asks where the cursor is, since the shell wrote meanwhile.
+TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("n"));
+  ASSERT_TRUE(session.waitForText(std::string(question) + "n"));
+
+  ASSERT_TRUE(session.sendSignal(SIGTSTP));
+  ASSERT_TRUE(session.waitStopped()) << "the program did not stop";
+  EXPECT_TRUE(session.waitForModes([&](const TerminalModes& modes) { return modes == session.modesBefore(); }))
+      << modesGivenBack(session).message();
+  EXPECT_TRUE(session.cursorVisible());
+
+  session.showOnTerminal("\r\n[1]+  Stopped                 quelmaris\r\n$ fg\r\nquelmaris\r\n");
+  const ScreenPosition resumeAt = session.cursor();
+  ASSERT_TRUE(session.sendSignal(SIGCONT));
+  ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }))
+      << "raw mode not taken again: " << session.modes().describe();
+  ASSERT_TRUE(session.type("o"));
+  EXPECT_TRUE(session.waitFor([&] {
+    return session.row(resumeAt.row).substr(0, 2) == "o " &&
+           session.cursor() == ScreenPosition{resumeAt.row, resumeAt.column + 1};
+  })) << "the echo does not continue where the cursor stands\n"
+      << session.picture();
+
+  ASSERT_TRUE(session.type("\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+// ---- Window size changes ---------------------------------------------------------
+
+struct ResizeCase {
+  std::string description;
+  int rows;
+  int columns;
+};
+
+class ResizeWhileTypingTest : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ResizeWhileTypingTest, AnswerGoesOnAtTheCursor) {
+  const ResizeCase& test = GetParam();
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("ab"));
+  ASSERT_TRUE(session.waitForText(std::string(question) + "ab"));
+
+  const int requests = session.cursorRequests();
+  session.resize(test.rows, test.columns);
+  // The program may ask where the cursor went; give it the chance first.
+  session.waitForCursorRequests(requests + 1, 2000ms);
+  session.settle(100ms);
+  ASSERT_TRUE(session.type("\x7f" "c\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_TRUE(answered(session, "ac"));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeWhileTypingTest,
+                         ::testing::ValuesIn(std::vector<ResizeCase>{
+                             {"NarrowerAndShorter", 20, 60},
+                             {"WiderAndTaller", 30, 100},
+                             {"NarrowerOnly", 24, 50},
+                         }),
+                         [](const auto& test) { return test.param.description; });
+
+TEST(Resize, WhileTheOpeningScreenIsPrinted) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return session.output().size() > 200; }));
+  session.resize(30, 100);
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("n\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_TRUE(answered(session, "n"));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+// ---- The cursor-position report --------------------------------------------------
+
+struct UnansweredCase {
+  std::string description;
+  bool typeWhileWaiting;
+};
+
+class UnansweredCursorRequestTest : public ::testing::TestWithParam<UnansweredCase> {};
+
+// The program waits only so long for the report and then starts anyway;
+// keys typed meanwhile are kept for the answer.
+TEST_P(UnansweredCursorRequestTest, ProgramStartsAfterItsTimeLimit) {
+  SessionOptions options = withUnusualModes();
+  options.cursorReports = CursorReports::never;
+  TerminalSession session(options);
+  if (GetParam().typeWhileWaiting) {
+    ASSERT_TRUE(session.waitForCursorRequests(1));
+    ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }));
+    ASSERT_TRUE(session.type("n\r"));
+  } else {
+    ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); }, 10000ms)) << session.picture();
+    ASSERT_TRUE(session.type("n\r"));
+  }
+  auto exit = session.waitExit(10000ms);
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_TRUE(answered(session, "n"));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, UnansweredCursorRequestTest,
+                         ::testing::ValuesIn(std::vector<UnansweredCase>{
+                             {"KeysAfterTheQuestion", false},
+                             {"KeysTypedWhileItWaits", true},
+                         }),
+                         [](const auto& test) { return test.param.description; });
+
+// A report that comes after the program stopped waiting for it is swallowed
+// like any other sequence: it shows nothing and is not part of the answer.
+TEST(CursorReport, LateReportIsSwallowed) {
+  SessionOptions options;
+  options.cursorReports = CursorReports::held;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForCursorRequests(1));
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); }, 10000ms)) << session.picture();
+  const std::vector<std::string> before = session.screen();
+  session.releaseCursorReports();
+  session.settle(300ms);
+  EXPECT_EQ(joinRows(session.screen()), joinRows(before));
+  EXPECT_TRUE(atQuestion(session)) << session.picture();
+  ASSERT_TRUE(session.type("n\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_TRUE(answered(session, "n"));
+}
+
+// ---- The terminal goes away --------------------------------------------------------
+
+struct CloseCase {
+  std::string description;
+  OnHangup onHangup;
+  bool whileWaitingForTheReport;
+};
+
+class TerminalClosesTest : public ::testing::TestWithParam<CloseCase> {};
+
+// Closing the window ends the program quickly, whether or not a hangup
+// signal reaches it; it must not keep reading a terminal that is gone.
+TEST_P(TerminalClosesTest, ProgramEndsQuickly) {
+  const CloseCase& test = GetParam();
+  SessionOptions options;
+  options.onHangup = test.onHangup;
+  if (test.whileWaitingForTheReport) options.cursorReports = CursorReports::never;
+  TerminalSession session(options);
+  if (test.whileWaitingForTheReport) {
+    ASSERT_TRUE(session.waitForCursorRequests(1));
+  } else {
+    ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+    ASSERT_TRUE(session.type("ab"));
+    ASSERT_TRUE(session.waitForText(std::string(question) + "ab"));
+  }
+  session.closeTerminal();
+  auto exit = session.waitExit(2000ms);
+  ASSERT_TRUE(exit) << "the program is still running two seconds after its terminal closed";
+  EXPECT_TRUE(exit->exited() || exit->killedBy(SIGHUP)) << exit->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hangups, TerminalClosesTest,
+                         ::testing::ValuesIn(std::vector<CloseCase>{
+                             {"HangupSignalPassedOn", OnHangup::forward, false},
+                             {"NoSignalOnlyTheTerminalGone", OnHangup::ignore, false},
+                             {"HangupWhileWaitingForTheReport", OnHangup::forward, true},
+                             {"TerminalGoneWhileWaitingForTheReport", OnHangup::ignore, true},
+                         }),
+                         [](const auto& test) { return test.param.description; });
+
+// ---- Odd sizes ----------------------------------------------------------------------
+
+struct SizeCase {
+  std::string description;
+  int columns;
+  int rows;
+  // The rows up to the cursor's row, the oldest first, with trailing blanks
+  // removed (earlier rows may be in the scroll-back), once "n" is typed and
+  // again after Enter.
+  std::vector<std::string> rowsAfterN;
+  ScreenPosition cursorAfterN;
+  std::vector<std::string> rowsAfterEnter;
+  ScreenPosition cursorAfterEnter;
+};
+
+std::vector<std::string> rowsUpToCursor(const TerminalSession& session, std::size_t count) {
+  std::vector<std::string> all = session.scrollback();
+  const std::vector<std::string> screen = session.screen();
+  all.insert(all.end(), screen.begin(), screen.begin() + session.cursor().row + 1);
+  if (all.size() > count) all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(count));
+  for (std::string& row : all) row = trimRight(row);
+  return all;
+}
+
+class OddSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(OddSizeTest, StartsAndEndsCleanly) {
+  const SizeCase& test = GetParam();
+  SessionOptions options = withUnusualModes();
+  options.rows = test.rows;
+  options.columns = test.columns;
+  TerminalSession session(options);
+  // Typed ahead, once raw mode is on, so that the terminal does not echo it.
+  ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }));
+  ASSERT_TRUE(session.type("n"));
+  EXPECT_TRUE(session.waitFor([&] {
+    return session.cursor() == test.cursorAfterN && rowsUpToCursor(session, test.rowsAfterN.size()) == test.rowsAfterN;
+  })) << joinRows(rowsUpToCursor(session, test.rowsAfterN.size()))
+      << session.picture();
+  ASSERT_TRUE(session.type("\r"));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+  EXPECT_EQ(session.cursor(), test.cursorAfterEnter) << session.picture();
+  EXPECT_EQ(joinRows(rowsUpToCursor(session, test.rowsAfterEnter.size())), joinRows(test.rowsAfterEnter));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OddSizeTest,
+    ::testing::ValuesIn(std::vector<SizeCase>{
+        // One cell: the question's last blank fills the only row and owes a
+        // scroll, so "n" scrolls first and fills the row in turn; Enter pays
+        // that scroll and its own. libvterm keeps no scroll-back for a screen
+        // of one row, so only the screen itself is seen.
+        {"OneColumnOneRow", 1, 1, {"n"}, {0, 0}, {""}, {0, 0}},
+        {"TwoColumnsThreeRows", 2, 3, {" o", "r", "N)", "?", "n"}, {2, 1}, {"N)", "?", "n", ""}, {2, 0}},
+        {"ThreeHundredColumnsHundredRows",
+         300,
+         100,
+         {"", std::string(question) + "n"},
+         {57, static_cast<int>(question.size()) + 1},
+         {"", std::string(question) + "n", ""},
+         {58, 0}},
+    }),
+    [](const auto& test) { return test.param.description; });
+
+// ---- Floods of keys ---------------------------------------------------------------------
+
+// A paste far longer than an answer can hold: the first 10000 characters are
+// kept and echoed, the rest dropped, and Enter still ends the line.
+TEST(Paste, KeptToTheAnswerCapacity) {
+  TerminalSession session;
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type(std::string(12000, 'a') + "\r", 20000ms)) << session.picture();
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << session.picture();
+  EXPECT_EQ(exit->status, 0) << exit->describe();
+
+  std::vector<std::string> all = session.scrollback();
+  const std::vector<std::string> screen = session.screen();
+  all.insert(all.end(), screen.begin(), screen.end());
+  std::size_t start = all.size();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].rfind(question, 0) == 0) start = i;
+  ASSERT_LT(start, all.size()) << "the question is not on the screen";
+  std::size_t echoed = 0;
+  for (std::size_t i = start; i < all.size(); ++i)
+    for (std::size_t column = i == start ? question.size() : 0; column < all[i].size(); ++column)
+      echoed += all[i][column] == 'a';
+  EXPECT_EQ(echoed, 10000u);
+  // 40 characters after the question, then 124 full rows and 40 more.
+  EXPECT_EQ(session.cursor(), (ScreenPosition{23, 0}));
+  EXPECT_EQ(trimRight(session.row(22)), std::string(40, 'a')) << session.picture();
+}
+
+}  // namespace
+}  // namespace quelmaris::e2e

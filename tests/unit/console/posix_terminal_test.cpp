@@ -1,0 +1,214 @@
+// The terminal device on a pseudo-terminal: the test plays the terminal on
+// the master side, the device runs on the slave side.
+#include "console/posix_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace quelmaris {
+namespace {
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    resize(80, 24);
+  }
+  ~PseudoTerminal() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  void resize(int columns, int rows) const {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);
+  }
+  void type(const std::string& bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // Everything the device wrote, read until the expected text has arrived or
+  // the time is up.
+  std::string readUntil(const std::string& expected, int milliseconds = 2000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (shown.find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{master, POLLIN, 0};
+      if (poll(&readable, 1, 20) <= 0) continue;
+      char bytes[4096];
+      const ssize_t got = read(master, bytes, sizeof bytes);
+      if (got <= 0) break;
+      shown.append(bytes, static_cast<std::size_t>(got));
+    }
+    return shown;
+  }
+  std::string takeShown() { return std::exchange(shown, {}); }
+
+  int master = -1;
+  int slave = -1;
+  std::string shown;
+};
+
+constexpr char cursorRequest[] = "\x1b[6n";
+
+// Opens the device on the slave while the test answers the cursor request
+// with the given bytes (typed keys and the report, in that order).
+void openAnswering(PosixTerminal& terminal, PseudoTerminal& pty, const std::string& answer) {
+  std::thread responder([&] {
+    pty.readUntil(cursorRequest);
+    pty.type(answer);
+  });
+  const TerminalOpening opening = terminal.openOn(pty.slave, pty.slave);
+  responder.join();
+  ASSERT_EQ(opening, TerminalOpening::opened);
+  pty.takeShown();
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(PosixTerminal, KeysTypedBeforeTheCursorReportAreKeptInOrder) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  PosixTerminal terminal;
+  openAnswering(terminal, pty, "a\x1b[Ab\x1b[5;7Rc\r");
+  EXPECT_EQ(terminal.cursorPosition().column, 6);
+  EXPECT_EQ(terminal.cursorPosition().row, 4);
+  EXPECT_EQ(terminal.nextKey(), 'a');
+  EXPECT_EQ(terminal.nextKey(), 'b');
+  EXPECT_EQ(terminal.nextKey(), 'c');
+  EXPECT_EQ(terminal.nextKey(), enterKey);
+  terminal.close();
+}
+
+TEST(PosixTerminal, AnUnansweredCursorRequestLeavesTheCursorAtTheBottomRow) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  pty.resize(30, 7);
+  PosixTerminal terminal;
+  ASSERT_EQ(terminal.openOn(pty.slave, pty.slave), TerminalOpening::opened);
+  EXPECT_EQ(terminal.cursorPosition().column, 0);
+  EXPECT_EQ(terminal.cursorPosition().row, 6);
+  terminal.close();
+}
+
+TEST(PosixTerminal, AnUpdateIsWrittenWithAbsolutePositionsAndGlyphs) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  PosixTerminal terminal;
+  openAnswering(terminal, pty, "\x1b[1;1R");
+  // é, the smiling face of byte 1 and the house of byte 127: no raw control
+  // byte reaches the terminal.
+  terminal.writeCells(2, 0, "a\x82\x01\x7f");
+  terminal.writeCells(0, 1, "z");
+  terminal.setCursor({1, 1});
+  EXPECT_EQ(pty.readUntil("\x1b[2;2H"), "\x1b[37;40m\x1b[1;3Ha\xc3\xa9\xe2\x98\xba\xe2\x8c\x82\x1b[2;1Hz\x1b[2;2H");
+  pty.takeShown();
+  terminal.scrollUp();
+  terminal.setCursor({0, 23});
+  EXPECT_EQ(pty.readUntil("\n\x1b[24;1H"), "\x1b[37;40m\x1b[24;1H\n\x1b[24;1H");
+  terminal.close();
+}
+
+TEST(PosixTerminal, GridSizeFollowsTheWindowDownToOneCell) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  PosixTerminal terminal;
+  openAnswering(terminal, pty, "\x1b[24;80R");
+  pty.resize(1, 1);
+  EXPECT_EQ(terminal.gridSize().columns, 1);
+  EXPECT_EQ(terminal.gridSize().rows, 1);
+  // The cursor model is held inside the smaller grid.
+  EXPECT_EQ(terminal.cursorPosition().column, 0);
+  EXPECT_EQ(terminal.cursorPosition().row, 0);
+  pty.resize(0, 0);  // unknown
+  EXPECT_EQ(terminal.gridSize().columns, 80);
+  EXPECT_EQ(terminal.gridSize().rows, 24);
+  terminal.close();
+}
+
+TEST(PosixTerminal, CloseGivesBackTheModesAutowrapColoursAndCursor) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  PosixTerminal terminal;
+  openAnswering(terminal, pty, "\x1b[1;1R");
+  termios during{};
+  tcgetattr(pty.slave, &during);
+  EXPECT_FALSE(sameModes(before, during));
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  terminal.setCursorVisible(false);
+  terminal.close();
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_TRUE(sameModes(before, after));
+  EXPECT_NE(pty.readUntil("\x1b[?25h").find("\x1b[?25l\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos);
+}
+
+// Runs the device in a child process on the slave and returns its wait
+// status after the parent's action.
+template <typename Action>
+int statusOfChild(PseudoTerminal& pty, Action action) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ::close(pty.master);
+    PosixTerminal terminal;
+    if (terminal.openOn(pty.slave, pty.slave) != TerminalOpening::opened) _exit(90);
+    for (;;) terminal.nextKey();
+  }
+  pty.readUntil(cursorRequest);
+  pty.type("\x1b[1;1R");
+  action(child);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(PosixTerminal, TheTerminalClosingEndsTheProgramAsAHangUp) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  const int status = statusOfChild(pty, [&](pid_t) {
+    pty.type("ab");
+    ::close(pty.master);
+    pty.master = -1;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+TEST(PosixTerminal, SigtermGivesTheModesBackAndEndsAsSigterm) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  const int status = statusOfChild(pty, [&](pid_t child) {
+    pty.type("ab");
+    kill(child, SIGINT);  // ignored
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(child, SIGTERM);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_TRUE(sameModes(before, after));
+  EXPECT_NE(pty.readUntil("\x1b[?25h").find("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelmaris
