@@ -111,7 +111,7 @@ void appendBody(NumberText& out, SevenDigits rounded) {
     digits /= 10;
     --n;
   }
-  char text[7];
+  char text[7] = {};
   for (int i = n - 1; i >= 0; --i) {
     text[i] = static_cast<char>('0' + digits % 10);
     digits /= 10;

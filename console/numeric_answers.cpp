@@ -151,31 +151,33 @@ Extended numericValue(std::string_view text) {
   }
   const Extended signedZero = negative ? -0.0L : 0.0L;
 
-  // Mantissa: digits and at most one point, in any order.
-  std::uint64_t significand = 0;       // M: the first 18 significant digits
-  std::int64_t significantCount = 0;   // N: every significant digit, kept or not
+  // Mantissa: digits and at most one point, in any order: a run of digits,
+  // and after a point a second run.
+  std::uint64_t significand = 0;        // M: the first 18 significant digits
+  std::int64_t significantCount = 0;    // N: every significant digit, kept or not
   std::int64_t significantBeforePoint = 0;
-  std::int64_t zerosAfterPoint = 0;    // between the point and the first significant digit
+  std::int64_t zerosAfterPoint = 0;     // between the point and the first significant digit
   bool anyDigit = false;
-  bool seenPoint = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '.') {
-      if (seenPoint) break;
-      seenPoint = true;
-      continue;
+  for (int run = 0; run < 2; ++run) {
+    const std::size_t start = at;
+    // Zeros before the first significant digit are not significant.
+    if (significantCount == 0) {
+      while (at < text.size() && text[at] == '0') ++at;
+      if (run == 1) zerosAfterPoint = static_cast<std::int64_t>(at - start);
     }
-    if (!isDecimalDigit(c)) break;
-    anyDigit = true;
-    if (significantCount == 0 && c == '0') {
-      if (seenPoint) ++zerosAfterPoint;
-      continue;
+    for (; at < text.size() && isDecimalDigit(text[at]) && significantCount < significandDigits; ++at) {
+      significand = significand * 10 + static_cast<std::uint64_t>(text[at] - '0');
+      ++significantCount;
     }
-    if (significantCount < significandDigits) {
-      significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    ++significantCount;
-    if (!seenPoint) ++significantBeforePoint;
+    // Further digits are counted, not kept.
+    const std::size_t dropped = at;
+    while (at < text.size() && isDecimalDigit(text[at])) ++at;
+    significantCount += static_cast<std::int64_t>(at - dropped);
+    anyDigit = anyDigit || at > start;
+    if (run == 1) break;
+    significantBeforePoint = significantCount;
+    if (at == text.size() || text[at] != '.') break;
+    ++at;
   }
   if (!anyDigit) return signedZero;
 
@@ -205,8 +207,11 @@ Extended numericValue(std::string_view text) {
   // |k| < 4933 + 18 here, so T = 10^|k| needs at most one step of 10^4096.
   const std::int64_t kept = significantCount < significandDigits ? significantCount : significandDigits;
   const auto k = static_cast<int>(exponent + position - kept);
-  const Extended power = scaleByPowerOfTen(1.0L, k < 0 ? -k : k);
-  const Extended m = static_cast<Extended>(significand);  // exact: M < 2^63
+  const int powerExponent = k < 0 ? -k : k;
+  // 1 x 10^|k| is the table entry itself up to 10^7: taken directly.
+  const Extended power =
+      powerExponent < 8 ? smallPowersOfTen[powerExponent] : scaleByPowerOfTen(1.0L, powerExponent);
+  const Extended m = static_cast<Extended>(static_cast<std::int64_t>(significand));  // exact: M < 2^63
   const Extended magnitude = k >= 0 ? m * power : m / power;
   return negative ? -magnitude : magnitude;
 }

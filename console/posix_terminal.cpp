@@ -190,6 +190,9 @@ void PosixTerminal::close() {
   if (!open_) return;
   flushOutput();
   giveBack();
+  // A terminating signal noted after the last look at the flags still ends
+  // the program as that signal, now that the terminal is given back.
+  const int noted = terminatingSignal;
   restoreHandlers();
   ::close(wakePipe[0]);
   ::close(wakePipe[1]);
@@ -198,6 +201,10 @@ void PosixTerminal::close() {
   if (ownDisplay_) ::close(displayFd_);
   keyboardFd_ = displayFd_ = -1;
   open_ = false;
+  if (noted != 0) {
+    setDisposition(noted, SIG_DFL, nullptr);
+    raise(noted);
+  }
 }
 
 // ---------------------------------------------------------------------------

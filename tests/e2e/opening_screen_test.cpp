@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Table cases print as their description in test names and messages.
+template <class Case>
+  requires requires(const Case& test) { test.description; }
+void PrintTo(const Case& test, std::ostream* out) {
+  *out << test.description;
+}
+
 constexpr std::string_view question = "Do you want to continue (Enter Y or N)? ";
 constexpr std::string_view firstDialogueQuestion = "Input the Latitude of site";
 
@@ -25,6 +33,8 @@ struct Size {
   int columns;
   int rows;
 };
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
 std::string fixtureName(Size size) {
   return "opening_" + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ".screen";

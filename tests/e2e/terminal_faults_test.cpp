@@ -4,6 +4,8 @@
 // before the program started.
 #include <signal.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "terminal_harness.h"
@@ -12,6 +14,13 @@ namespace quelmaris::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Table cases print as their description in test names and messages.
+template <class Case>
+  requires requires(const Case& test) { test.description; }
+void PrintTo(const Case& test, std::ostream* out) {
+  *out << test.description;
+}
 
 constexpr std::string_view question = "Do you want to continue (Enter Y or N)? ";
 

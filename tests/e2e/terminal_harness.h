@@ -254,7 +254,8 @@ class TerminalSession {
   VTermScreen* screen_ = nullptr;
 };
 
-// Matches for the common checks, so that a failure shows the screen.
+// The rows between bars, one a line, as fixtures draw them: for comparisons
+// whose failure message should show the screen.
 std::string joinRows(const std::vector<std::string>& rows);
 // The text with trailing blanks removed.
 std::string trimRight(std::string_view text);
