@@ -137,18 +137,16 @@ TEST_P(ContinuingAnswerTest, EchoesTheAnswerAndGoesOnToTheDialogue) {
   TerminalSession session;
   ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
   ASSERT_TRUE(session.type(answer + "\r"));
-  ASSERT_TRUE(session.waitForText(firstDialogueQuestion)) << session.picture();
-  EXPECT_FALSE(session.ended()) << session.picture();
-
   // The answer's line and the dialogue's empty line, then its question with
   // the cursor on the row below it.
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.cursor() == ScreenPosition{23, 0} && session.row(22).rfind(firstDialogueQuestion, 0) == 0;
+  })) << session.picture();
+  EXPECT_FALSE(session.ended()) << session.picture();
   ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
   expected.type(answer + "\r\r");
-  const ScreenPosition at = session.cursor();
-  ASSERT_EQ(at, (ScreenPosition{23, 0})) << session.picture();
   EXPECT_EQ(session.row(20), expected.screen[21]) << session.picture();
   EXPECT_EQ(trimRight(session.row(21)), "") << session.picture();
-  EXPECT_EQ(session.row(22).rfind(firstDialogueQuestion, 0), 0u) << session.picture();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ContinuingAnswerTest,
@@ -315,16 +313,21 @@ TEST(AnswerEditing, LoneEscapeIsIgnoredAndLosesNoKey) {
 // A letter of the code page typed in UTF-8 is one character: echoed as
 // itself and erased by one Backspace.
 TEST(AnswerEditing, CodePageLetterIsOneCharacter) {
+  const ScreenFixture fixture = loadScreenFixture(fixtureName({80, 24}));
   TerminalSession session;
-  ASSERT_TRUE(session.waitForText(trimRight(question))) << session.picture();
+  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
   const int row = session.cursor().row;
+  const int column = static_cast<int>(question.size());
   ASSERT_TRUE(session.type("n\xc3\xa9\xc3\xb1"));  // n, e acute, n tilde
-  EXPECT_TRUE(session.waitFor([&] { return trimRight(session.row(row)) == std::string(question) + "n\xc3\xa9\xc3\xb1"; }))
-      << session.picture();
-  EXPECT_EQ(session.cursor(), (ScreenPosition{row, static_cast<int>(question.size()) + 3}));
+  EXPECT_TRUE(session.waitFor([&] {
+    return trimRight(session.row(row)) == std::string(question) + "n\xc3\xa9\xc3\xb1" &&
+           session.cursor() == ScreenPosition{row, column + 3};
+  })) << session.picture();
   ASSERT_TRUE(session.type("\x7f"));
-  EXPECT_TRUE(session.waitFor([&] { return trimRight(session.row(row)) == std::string(question) + "n\xc3\xa9"; }))
-      << session.picture();
+  EXPECT_TRUE(session.waitFor([&] {
+    return trimRight(session.row(row)) == std::string(question) + "n\xc3\xa9" &&
+           session.cursor() == ScreenPosition{row, column + 2};
+  })) << session.picture();
   ASSERT_TRUE(session.type("\x7f\x7f" "x\r"));
   auto exit = session.waitExit();
   ASSERT_TRUE(exit);
@@ -434,7 +437,7 @@ TEST(NoTerminal, OneLineOnStandardErrorAndAFailureStatus) {
   TerminalSession session(options);
   auto exit = session.waitExit();
   ASSERT_TRUE(exit) << "the program did not end without a terminal";
-  ASSERT_TRUE(exit->exited()) << exit->describe();
+  ASSERT_TRUE(exit->exited()) << exit->describe() << "\n" << session.pipedErrors();
   EXPECT_NE(exit->exitCode(), 0);
   EXPECT_NE(exit->exitCode(), 255);
   EXPECT_EQ(session.pipedOutput(), "");

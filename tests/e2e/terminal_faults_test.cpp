@@ -39,6 +39,13 @@ bool atQuestion(const TerminalSession& session) {
   return trimRight(session.row(at.row)) == trimRight(question) && at.column == static_cast<int>(question.size());
 }
 
+// The cursor waits after the question and the typed text, on one row.
+bool echoed(const TerminalSession& session, const std::string& typed) {
+  ScreenPosition at = session.cursor();
+  return trimRight(session.row(at.row)) == trimRight(std::string(question) + typed) &&
+         at.column == static_cast<int>(question.size() + typed.size());
+}
+
 // The row above the cursor holds the question and the echoed answer, and the
 // cursor stands at the start of the row below: the answer was taken.
 ::testing::AssertionResult answered(const TerminalSession& session, const std::string& echo) {
@@ -95,7 +102,7 @@ TEST_P(EndingGivesTerminalBackTest, ModesAndSettingsAsBefore) {
   } else {
     ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
     ASSERT_TRUE(session.type(test.keys));
-    ASSERT_TRUE(session.waitForText(std::string(question) + test.keys)) << session.picture();
+    ASSERT_TRUE(session.waitFor([&] { return echoed(session, test.keys); })) << session.picture();
   }
 
   ASSERT_TRUE(test.signal != 0 ? session.sendSignal(test.signal) : session.type("\r"));
@@ -125,7 +132,7 @@ TEST(Signals, InterruptSentByKillIsIgnored) {
   TerminalSession session(withUnusualModes());
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type("n"));
-  ASSERT_TRUE(session.waitForText(std::string(question) + "n"));
+  ASSERT_TRUE(session.waitFor([&] { return echoed(session, "n"); })) << session.picture();
   ASSERT_TRUE(session.sendSignal(SIGINT));
   session.settle(300ms);
   ASSERT_FALSE(session.ended()) << session.waitExit()->describe();
@@ -144,7 +151,7 @@ TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   TerminalSession session(withUnusualModes());
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type("n"));
-  ASSERT_TRUE(session.waitForText(std::string(question) + "n"));
+  ASSERT_TRUE(session.waitFor([&] { return echoed(session, "n"); })) << session.picture();
 
   ASSERT_TRUE(session.sendSignal(SIGTSTP));
   ASSERT_TRUE(session.waitStopped()) << "the program did not stop";
@@ -186,7 +193,7 @@ TEST_P(ResizeWhileTypingTest, AnswerGoesOnAtTheCursor) {
   TerminalSession session(withUnusualModes());
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type("ab"));
-  ASSERT_TRUE(session.waitForText(std::string(question) + "ab"));
+  ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
 
   const int requests = session.cursorRequests();
   session.resize(test.rows, test.columns);
@@ -302,7 +309,7 @@ TEST_P(TerminalClosesTest, ProgramEndsQuickly) {
   } else {
     ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
     ASSERT_TRUE(session.type("ab"));
-    ASSERT_TRUE(session.waitForText(std::string(question) + "ab"));
+    ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
   }
   session.closeTerminal();
   auto exit = session.waitExit(2000ms);

@@ -365,6 +365,16 @@ void TerminalSession::start(const SessionOptions& options) {
   columns_ = options.columns;
   cursorReports_ = options.cursorReports;
 
+  // The emulator comes first, so that a session that fails to start still
+  // shows an empty screen.
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, SessionCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+  if (!options.screenBefore.empty()) vterm_input_write(vterm_, options.screenBefore.data(), options.screenBefore.size());
+
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -382,14 +392,6 @@ void TerminalSession::start(const SessionOptions& options) {
     ::tcsetattr(slave_, TCSANOW, &modes);
   }
   modesBefore_ = this->modes();
-
-  vterm_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, SessionCallbacks::output, this);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
-  vterm_screen_reset(screen_, 1);
-  if (!options.screenBefore.empty()) vterm_input_write(vterm_, options.screenBefore.data(), options.screenBefore.size());
 
   // Everything the children need is prepared here: after fork they only make
   // system calls.

@@ -82,6 +82,9 @@ const FormatCase formatCases[] = {
     {"EighthDigitFiveSeventhOddMoreFollows", floatFromBits(0x3f80000d), " 1.000002 "},
     {"ExactTieSeventhEven", 1.0078125L, " 1.007812 "},
     {"ExactTieSeventhOdd", 1.0234375L, " 1.023438 "},
+    // Eighteen digits 100000149999999999: held in a 64-bit significand the
+    // eighth digit stays 4; a 53-bit one would round y up to ...150000000000.
+    {"EighthDigitComesFromAll18Digits", 1.00000149999999999L, " 1.000001 "},
     {"SmallestSubnormalFloat", floatFromBits(0x00000001), " 1.401298E-45 "},
     {"LargestSubnormalFloat", floatFromBits(0x007fffff), " 1.175494E-38 "},
     {"SmallestNormalFloat", FLT_MIN, " 1.175494E-38 "},
