@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "console/console.h"
@@ -17,8 +18,8 @@ int main() {
   // All working storage first: if any of it cannot be had, the program ends
   // at once, with nothing printed and the terminal untouched.
   constexpr int noStorageStatus = 255;
-  AnswerLine* line = new (std::nothrow) AnswerLine;
-  PosixTerminal* terminal = new (std::nothrow) PosixTerminal;
+  std::unique_ptr<AnswerLine> line(new (std::nothrow) AnswerLine);
+  std::unique_ptr<PosixTerminal> terminal(new (std::nothrow) PosixTerminal);
   if (line == nullptr || terminal == nullptr) return noStorageStatus;
 
   switch (terminal->open()) {
@@ -38,7 +39,5 @@ int main() {
   Console console{*terminal, *line};
   const int status = runProgram(console);
   terminal->close();
-  delete terminal;
-  delete line;
   return status;
 }

@@ -83,8 +83,6 @@ Ending runInTmux(int columns, int rows, const std::string& keys) {
   EXPECT_TRUE(pane.waitForText(question)) << pane.lastError();
   EXPECT_TRUE(pane.type(keys)) << pane.lastError();
   ending.exit = pane.waitExit(sessionWait);
-  { auto a = pane.capture(true); std::this_thread::sleep_for(1s); auto b = pane.capture(true);
-    fprintf(stderr, "DEBUG rows at death %zu, a second later %zu\n", a->size(), b->size()); }
   ending.rows = pane.capture(true).value_or(std::vector<std::string>{"(capture-pane failed: " + pane.lastError() + ")"});
   ending.cursor = pane.cursor().value_or(ScreenPosition{-1, -1});
   return ending;

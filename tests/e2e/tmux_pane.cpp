@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -38,12 +40,21 @@ std::string uniqueSocketName() {
   return "quelmaris-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-// The program as a command for the pane's shell: exec'd, so that the pane's
-// process, its exit status and its signal are the program's own.
+constexpr std::string_view endedTitle = "quelmaris-ended-";
+
+// The program run by the pane's shell, which then sets the pane's title to
+// the program's exit status (OSC 2, nothing drawn, the cursor unmoved) and
+// keeps the pane open. tmux handles a pane's output in order, so once the
+// title shows, everything the program wrote has been drawn; and while the
+// shell holds the terminal open nothing is lost. (tmux 3.3 closes a pane's
+// terminal as soon as its process ends and drops output not yet read, even
+// with remain-on-exit.) The sleep is bounded so that a server left behind by
+// a test that died goes away with its last pane.
 std::string shellCommand(const std::string& program) {
   std::string quoted = "'";
   for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return "exec " + quoted + "'";
+  quoted += "'";
+  return quoted + "; printf '\\033]2;" + std::string(endedTitle) + "%d\\007' $?; exec sleep 600";
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -60,7 +71,15 @@ std::string literalArgument(std::string text) {
   return text;
 }
 
-bool processExists(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+// A server that has ended but is not yet reaped (it is nobody's child here)
+// counts as gone.
+bool processRunning(int pid) {
+  if (pid <= 0) return false;
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
 
 }  // namespace
 
@@ -77,10 +96,9 @@ TmuxPane::TmuxPane(int columns, int rows, std::string program) : socket_(uniqueS
 #endif
   // The options come before the session, so that its pane is made with them:
   // the scroll-back limit of a pane is fixed when the pane is made.
-  TmuxCommand start = run({"start-server", ";",                                   //
-                           "set-option", "-g", "history-limit", "100000", ";",    //
-                           "set-option", "-g", "remain-on-exit", "on", ";",       //
-                           "set-option", "-g", "remain-on-exit-format", "", ";",  //
+  TmuxCommand start = run({"start-server", ";",                                 //
+                           "set-option", "-g", "history-limit", "100000", ";",  //
+                           "set-option", "-g", "default-shell", "/bin/sh", ";",  //
                            "new-session", "-d", "-s", sessionName, "-x", std::to_string(columns), "-y",
                            std::to_string(rows), shellCommand(program)});
   if (!start.succeeded()) {
@@ -102,8 +120,8 @@ TmuxPane::~TmuxPane() {
   // process is killed by the id it reported.
   run({"kill-server"});
   auto deadline = Clock::now() + defaultWait;
-  while (processExists(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
-  if (processExists(serverPid_)) ::kill(serverPid_, SIGKILL);
+  while (processRunning(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
+  if (processRunning(serverPid_)) ::kill(serverPid_, SIGKILL);
 }
 
 TmuxCommand TmuxPane::run(const std::vector<std::string>& arguments, milliseconds timeout) {
@@ -256,14 +274,11 @@ bool TmuxPane::waitForText(std::string_view text, milliseconds timeout) {
 std::optional<ExitInfo> TmuxPane::waitExit(milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   for (;;) {
-    // "1 STATUS SIGNAL" once dead; one of the two numbers is empty.
-    if (std::optional<std::string> shown = display("#{pane_dead} #{pane_dead_status} #{pane_dead_signal}");
-        shown && shown->rfind("1 ", 0) == 0) {
-      std::istringstream fields(shown->substr(2));
-      int value = 0;
-      if (!(fields >> value)) return std::nullopt;
-      bool bySignal = (*shown)[2] == ' ';
-      return ExitInfo{bySignal ? W_EXITCODE(0, value) : W_EXITCODE(value, 0), 0};
+    if (std::optional<std::string> title = display("#{pane_title}"); title && title->rfind(endedTitle, 0) == 0) {
+      // The shell's $?: 128 + N for a program ended by signal N.
+      int status = std::atoi(title->c_str() + endedTitle.size());
+      bool bySignal = status > 128 && status < 128 + NSIG;
+      return ExitInfo{bySignal ? W_EXITCODE(0, status - 128) : W_EXITCODE(status, 0), 0};
     }
     if (remaining(deadline) == 0) return std::nullopt;
     std::this_thread::sleep_for(pollInterval);

@@ -3,11 +3,11 @@
 // types.
 //
 // Every pane gets a private server (tmux -L NAME, a name unique to the pane,
-// no configuration file) and never touches anybody's default server. The
-// pane stays after the program ends (remain-on-exit, with an empty dead-pane
-// message so that nothing is written into it), which keeps the final screen,
-// the scroll-back, the cursor and the exit status to be read. The server is
-// killed when the pane goes out of scope.
+// no configuration file) and never touches anybody's default server. A shell
+// runs the program and keeps the pane open after it ends, so that the final
+// screen, the scroll-back and the cursor can still be read; it reports the
+// exit status in the pane's title. The server is killed when the pane goes
+// out of scope.
 //
 // Every tmux command runs as a child with a bounded wait, standard input from
 // /dev/null and no terminal of its own: it works where there is no terminal
@@ -61,8 +61,9 @@ class TmuxPane {
 
   // Waits until some visible row shows the text.
   bool waitForText(std::string_view text, milliseconds timeout = defaultWait);
-  // Waits until the program has ended; its exit status or signal in
-  // waitpid's form.
+  // Waits until the program has ended and tmux has drawn all it wrote; its
+  // exit status or signal in waitpid's form (from the shell's $?, so exit
+  // statuses 129 to 192 read as signals).
   std::optional<ExitInfo> waitExit(milliseconds timeout = defaultWait);
 
   // What went wrong last, for failure messages.
