@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -72,13 +73,14 @@ std::string literalArgument(std::string text) {
 }
 
 // A server that has ended but is not yet reaped (it is nobody's child here)
-// counts as gone.
-bool processRunning(int pid) {
+// counts as gone, and so does a process that is not a tmux server.
+bool serverRunning(int pid) {
   if (pid <= 0) return false;
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   auto close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+  return text.find("(tmux") != std::string::npos && close != std::string::npos && close + 2 < text.size() &&
+         text[close + 2] != 'Z';
 }
 
 }  // namespace
@@ -105,8 +107,11 @@ TmuxPane::TmuxPane(int columns, int rows, std::string program) : socket_(uniqueS
     ADD_FAILURE() << "cannot start tmux: " << start.describe();
     return;
   }
-  std::optional<std::string> pid = display("#{pid}");
-  if (pid) serverPid_ = std::atoi(pid->c_str());
+  if (std::optional<std::string> shown = display("#{pid} #{socket_path}")) {
+    std::istringstream fields(*shown);
+    fields >> serverPid_ >> std::ws;
+    std::getline(fields, socketPath_);
+  }
   std::optional<std::string> size = display("#{pane_width}x#{pane_height}");
   if (!size || *size != std::to_string(columns) + "x" + std::to_string(rows)) {
     ADD_FAILURE() << "the tmux pane is " << size.value_or("(unknown)") << ", not " << columns << "x" << rows;
@@ -120,8 +125,14 @@ TmuxPane::~TmuxPane() {
   // process is killed by the id it reported.
   run({"kill-server"});
   auto deadline = Clock::now() + defaultWait;
-  while (processRunning(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
-  if (processRunning(serverPid_)) ::kill(serverPid_, SIGKILL);
+  while (serverRunning(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
+  if (serverRunning(serverPid_)) {
+    ::kill(serverPid_, SIGKILL);
+    deadline = Clock::now() + defaultWait;
+    while (serverRunning(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
+  }
+  // tmux 3.3 leaves its socket behind when the server ends.
+  if (!socketPath_.empty() && !serverRunning(serverPid_)) ::unlink(socketPath_.c_str());
 }
 
 TmuxCommand TmuxPane::run(const std::vector<std::string>& arguments, milliseconds timeout) {

@@ -75,6 +75,7 @@ class TmuxPane {
   std::string socket_;
   bool started_ = false;
   int serverPid_ = -1;
+  std::string socketPath_;
   std::string lastError_;
 };
 
