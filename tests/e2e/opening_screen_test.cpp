@@ -18,15 +18,8 @@ namespace quelmaris::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::PrintTo;
 
-// Table cases print as their description in test names and messages.
-template <class Case>
-  requires requires(const Case& test) { test.description; }
-void PrintTo(const Case& test, std::ostream* out) {
-  *out << test.description;
-}
-
-constexpr std::string_view question = "Do you want to continue (Enter Y or N)? ";
 constexpr std::string_view firstDialogueQuestion = "Input the Latitude of site";
 
 struct Size {
@@ -62,6 +55,27 @@ bool showsOpeningScreen(const TerminalSession& session, const ScreenFixture& fix
                                        << joinRows(expected.screen) << "shown " << session.picture();
 }
 
+// A session that has drawn the whole opening screen and waits after the
+// question; `expected` is that screen, for the keys a test types next.
+// Base is ::testing::Test or a ::testing::TestWithParam.
+template <class Base = ::testing::Test>
+class AtTheQuestion : public Base {
+ protected:
+  explicit AtTheQuestion(Size size = {80, 24})
+      : fixture(loadScreenFixture(fixtureName(size))),
+        session(sized(size)),
+        expected(ExpectedScreen::fromFixture(fixture, size.rows, size.columns)) {}
+
+  void SetUp() override {
+    ASSERT_FALSE(fixture.rows.empty());
+    ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
+  }
+
+  const ScreenFixture fixture;
+  TerminalSession session;
+  ExpectedScreen expected;
+};
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -76,16 +90,13 @@ std::string temporaryPath(const char* stem) {
 
 // ---- The opening screen ------------------------------------------------------
 
-class OpeningScreenTest : public ::testing::TestWithParam<Size> {};
+class OpeningScreenTest : public AtTheQuestion<::testing::TestWithParam<Size>> {
+ protected:
+  OpeningScreenTest() : AtTheQuestion(GetParam()) {}
+};
 
 TEST_P(OpeningScreenTest, ShowsBannerAndHelpThenWaitsAfterTheQuestion) {
   const Size size = GetParam();
-  const ScreenFixture fixture = loadScreenFixture(fixtureName(size));
-  ASSERT_FALSE(fixture.rows.empty());
-  TerminalSession session(sized(size));
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
-
-  ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, size.rows, size.columns);
   EXPECT_EQ(joinRows(session.scrollback()), joinRows(expected.scrollback));
   EXPECT_TRUE(session.cursorVisible());
   // Everything on the screen was written or scrolled in by the program.
@@ -94,9 +105,7 @@ TEST_P(OpeningScreenTest, ShowsBannerAndHelpThenWaitsAfterTheQuestion) {
       ASSERT_EQ(session.colours(row, column), (CellColours{7, 0})) << "cell " << row << " " << column;
 
   ASSERT_TRUE(session.type("n\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   expected.type("n\r");
   EXPECT_TRUE(sameScreen(session, expected));
 }
@@ -126,16 +135,13 @@ struct AnswerCase {
   std::string answer;
 };
 
-class ContinuingAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+class ContinuingAnswerTest : public AtTheQuestion<::testing::TestWithParam<AnswerCase>> {};
 
 // Field 1 is y or Y: the program hands over to the dialogue, which begins
 // with an empty line and then its first question, on the row below the
 // answer's empty row.
 TEST_P(ContinuingAnswerTest, EchoesTheAnswerAndGoesOnToTheDialogue) {
   const std::string answer = GetParam().answer;
-  const ScreenFixture fixture = loadScreenFixture(fixtureName({80, 24}));
-  TerminalSession session;
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
   ASSERT_TRUE(session.type(answer + "\r"));
   // The answer's line and the dialogue's empty line, then its question with
   // the cursor on the row below it.
@@ -143,7 +149,6 @@ TEST_P(ContinuingAnswerTest, EchoesTheAnswerAndGoesOnToTheDialogue) {
     return session.cursor() == ScreenPosition{23, 0} && session.row(22).rfind(firstDialogueQuestion, 0) == 0;
   })) << session.picture();
   EXPECT_FALSE(session.ended()) << session.picture();
-  ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
   expected.type(answer + "\r\r");
   EXPECT_EQ(session.row(20), expected.screen[21]) << session.picture();
   EXPECT_EQ(trimRight(session.row(21)), "") << session.picture();
@@ -159,19 +164,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, ContinuingAnswerTest,
                          }),
                          [](const auto& test) { return test.param.description; });
 
-class EndingAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+class EndingAnswerTest : public AtTheQuestion<::testing::TestWithParam<AnswerCase>> {};
 
 // Any other field 1 ends the program at once, status 0, nothing more printed.
 TEST_P(EndingAnswerTest, EndsWithStatusZeroAndPrintsNothingMore) {
   const std::string answer = GetParam().answer;
-  const ScreenFixture fixture = loadScreenFixture(fixtureName({80, 24}));
-  TerminalSession session;
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
   ASSERT_TRUE(session.type(answer + "\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
-  ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
+  ASSERT_TRUE(endsWithStatusZero(session));
   expected.type(answer + "\r");
   EXPECT_TRUE(sameScreen(session, expected));
 }
@@ -195,15 +194,13 @@ struct EditingCase {
   std::string keys;  // typed at the question; the answer must not be y
 };
 
-class AnswerEditingTest : public ::testing::TestWithParam<EditingCase> {};
+class AnswerEditingTest : public AtTheQuestion<::testing::TestWithParam<EditingCase>> {
+ protected:
+  AnswerEditingTest() : AtTheQuestion(GetParam().size) {}
+};
 
 TEST_P(AnswerEditingTest, ScreenFollowsTheGridRules) {
   const EditingCase& test = GetParam();
-  const ScreenFixture fixture = loadScreenFixture(fixtureName(test.size));
-  TerminalSession session(sized(test.size));
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
-  ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, test.size.rows, test.size.columns);
-
   // Everything but the final Enter, so that the screen can be seen mid-answer.
   const std::string editing = test.keys.substr(0, test.keys.size() - 1);
   ASSERT_TRUE(session.type(editing));
@@ -211,9 +208,7 @@ TEST_P(AnswerEditingTest, ScreenFollowsTheGridRules) {
   EXPECT_TRUE(session.waitFor([&] { return sameScreen(session, expected); })) << sameScreen(session, expected).message();
 
   ASSERT_TRUE(session.type("\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   expected.type("\r");
   EXPECT_TRUE(sameScreen(session, expected));
 }
@@ -244,16 +239,11 @@ struct IgnoredKeyCase {
   std::string bytes;
 };
 
-class IgnoredKeyTest : public ::testing::TestWithParam<IgnoredKeyCase> {};
+class IgnoredKeyTest : public AtTheQuestion<::testing::TestWithParam<IgnoredKeyCase>> {};
 
 // A key without a character, typed between two letters, changes neither the
 // screen nor the answer.
 TEST_P(IgnoredKeyTest, ChangesNeitherScreenNorAnswer) {
-  const ScreenFixture fixture = loadScreenFixture(fixtureName({80, 24}));
-  TerminalSession session;
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
-  ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
-
   ASSERT_TRUE(session.type("n"));
   ASSERT_TRUE(session.type(GetParam().bytes));
   ASSERT_TRUE(session.type("o"));
@@ -262,9 +252,7 @@ TEST_P(IgnoredKeyTest, ChangesNeitherScreenNorAnswer) {
   // Backspace takes away exactly the two letters: nothing else was stored.
   ASSERT_TRUE(session.type("\x7f\x7f\x7f" "x\r"));
   expected.type("\x7f\x7f\x7f" "x\r");
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(sameScreen(session, expected));
 }
 
@@ -294,13 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, IgnoredKeyTest,
                          }),
                          [](const auto& test) { return test.param.description; });
 
+class AnswerEditing : public AtTheQuestion<> {};
+
 // A lone Esc is told from the start of a sequence by the quiet after it; the
 // key typed after that pause is not taken as part of it.
-TEST(AnswerEditing, LoneEscapeIsIgnoredAndLosesNoKey) {
-  const ScreenFixture fixture = loadScreenFixture(fixtureName({80, 24}));
-  TerminalSession session;
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
-  ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
+TEST_F(AnswerEditing, LoneEscapeIsIgnoredAndLosesNoKey) {
   ASSERT_TRUE(session.type("n\x1b"));
   session.settle(500ms);
   ASSERT_TRUE(session.type("o"));
@@ -312,26 +298,23 @@ TEST(AnswerEditing, LoneEscapeIsIgnoredAndLosesNoKey) {
 
 // A letter of the code page typed in UTF-8 is one character: echoed as
 // itself and erased by one Backspace.
-TEST(AnswerEditing, CodePageLetterIsOneCharacter) {
-  const ScreenFixture fixture = loadScreenFixture(fixtureName({80, 24}));
-  TerminalSession session;
-  ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
+TEST_F(AnswerEditing, CodePageLetterIsOneCharacter) {
   const int row = session.cursor().row;
-  const int column = static_cast<int>(question.size());
+  const int column = static_cast<int>(continueQuestion.size());
   ASSERT_TRUE(session.type("n\xc3\xa9\xc3\xb1"));  // n, e acute, n tilde
   EXPECT_TRUE(session.waitFor([&] {
-    return trimRight(session.row(row)) == std::string(question) + "n\xc3\xa9\xc3\xb1" &&
+    return trimRight(session.row(row)) == std::string(continueQuestion) + "n\xc3\xa9\xc3\xb1" &&
            session.cursor() == ScreenPosition{row, column + 3};
   })) << session.picture();
   ASSERT_TRUE(session.type("\x7f"));
   EXPECT_TRUE(session.waitFor([&] {
-    return trimRight(session.row(row)) == std::string(question) + "n\xc3\xa9" &&
+    return trimRight(session.row(row)) == std::string(continueQuestion) + "n\xc3\xa9" &&
            session.cursor() == ScreenPosition{row, column + 2};
   })) << session.picture();
   ASSERT_TRUE(session.type("\x7f\x7f" "x\r"));
   auto exit = session.waitExit();
   ASSERT_TRUE(exit);
-  EXPECT_EQ(trimRight(session.row(row - 1)), std::string(question) + "x") << session.picture();
+  EXPECT_EQ(trimRight(session.row(row - 1)), std::string(continueQuestion) + "x") << session.picture();
 }
 
 // ---- Type-ahead ----------------------------------------------------------------
@@ -347,9 +330,7 @@ TEST(TypeAhead, KeysTypedBeforeTheCursorReportAreTheAnswer) {
   ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }));
   ASSERT_TRUE(session.type("ab\x7fn\r"));
   session.releaseCursorReports();
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   ExpectedScreen expected = ExpectedScreen::fromFixture(loadScreenFixture(fixtureName({80, 24})), 24, 80);
   expected.type("ab\x7fn\r");
   EXPECT_TRUE(sameScreen(session, expected));
@@ -360,9 +341,7 @@ TEST(TypeAhead, KeysTypedWhileTheScreenIsPrintedAreTheAnswer) {
   ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }));
   ASSERT_TRUE(session.waitFor([&] { return !session.output().empty(); }));
   ASSERT_TRUE(session.type("xyz\x7f\x7f\x7fno\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   ExpectedScreen expected = ExpectedScreen::fromFixture(loadScreenFixture(fixtureName({40, 12})), 12, 40);
   expected.type("xyz\x7f\x7f\x7fno\r");
   EXPECT_TRUE(sameScreen(session, expected));
@@ -403,9 +382,7 @@ TEST_P(RedirectedStreamsTest, TerminalStillShowsAndAnswers) {
     ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
     EXPECT_TRUE(sameScreen(session, expected));
     ASSERT_TRUE(session.type("n\r"));
-    auto exit = session.waitExit();
-    ASSERT_TRUE(exit) << session.picture();
-    EXPECT_EQ(exit->status, 0) << exit->describe();
+    ASSERT_TRUE(endsWithStatusZero(session));
     expected.type("n\r");
     EXPECT_TRUE(sameScreen(session, expected));
   }

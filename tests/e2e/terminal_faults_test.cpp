@@ -14,15 +14,7 @@ namespace quelmaris::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Table cases print as their description in test names and messages.
-template <class Case>
-  requires requires(const Case& test) { test.description; }
-void PrintTo(const Case& test, std::ostream* out) {
-  *out << test.description;
-}
-
-constexpr std::string_view question = "Do you want to continue (Enter Y or N)? ";
+using e2e::PrintTo;
 
 // Starting modes no program would guess: software flow control off, BS as
 // the erase character, control characters echoed as themselves. A program
@@ -36,21 +28,23 @@ void unusualModes(termios& modes) {
 // The cursor waits right after the question, on the question's row.
 bool atQuestion(const TerminalSession& session) {
   ScreenPosition at = session.cursor();
-  return trimRight(session.row(at.row)) == trimRight(question) && at.column == static_cast<int>(question.size());
+  return trimRight(session.row(at.row)) == trimRight(continueQuestion) &&
+         at.column == static_cast<int>(continueQuestion.size());
 }
 
 // The cursor waits after the question and the typed text, on one row.
 bool echoed(const TerminalSession& session, const std::string& typed) {
   ScreenPosition at = session.cursor();
-  return trimRight(session.row(at.row)) == trimRight(std::string(question) + typed) &&
-         at.column == static_cast<int>(question.size() + typed.size());
+  return trimRight(session.row(at.row)) == trimRight(std::string(continueQuestion) + typed) &&
+         at.column == static_cast<int>(continueQuestion.size() + typed.size());
 }
 
 // The row above the cursor holds the question and the echoed answer, and the
 // cursor stands at the start of the row below: the answer was taken.
 ::testing::AssertionResult answered(const TerminalSession& session, const std::string& echo) {
   ScreenPosition at = session.cursor();
-  if (at.row > 0 && at.column == 0 && trimRight(session.row(at.row - 1)) == trimRight(std::string(question) + echo))
+  if (at.row > 0 && at.column == 0 &&
+      trimRight(session.row(at.row - 1)) == trimRight(std::string(continueQuestion) + echo))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "answer \"" << echo << "\" not shown as taken\n" << session.picture();
 }
@@ -138,9 +132,7 @@ TEST(Signals, InterruptSentByKillIsIgnored) {
   ASSERT_FALSE(session.ended()) << session.waitExit()->describe();
   EXPECT_TRUE(session.modes().raw());
   ASSERT_TRUE(session.type("o\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(answered(session, "no"));
   EXPECT_TRUE(modesGivenBack(session));
 }
@@ -172,9 +164,7 @@ TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
       << session.picture();
 
   ASSERT_TRUE(session.type("\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(modesGivenBack(session));
 }
 
@@ -201,9 +191,7 @@ TEST_P(ResizeWhileTypingTest, AnswerGoesOnAtTheCursor) {
   session.waitForCursorRequests(requests + 1, 2000ms);
   session.settle(100ms);
   ASSERT_TRUE(session.type("\x7f" "c\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(answered(session, "ac"));
   EXPECT_TRUE(modesGivenBack(session));
 }
@@ -222,9 +210,7 @@ TEST(Resize, WhileTheOpeningScreenIsPrinted) {
   session.resize(30, 100);
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type("n\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(answered(session, "n"));
   EXPECT_TRUE(modesGivenBack(session));
 }
@@ -252,9 +238,7 @@ TEST_P(UnansweredCursorRequestTest, ProgramStartsAfterItsTimeLimit) {
     ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); }, 10000ms)) << session.picture();
     ASSERT_TRUE(session.type("n\r"));
   }
-  auto exit = session.waitExit(10000ms);
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session, 10000ms));
   EXPECT_TRUE(answered(session, "n"));
   EXPECT_TRUE(modesGivenBack(session));
 }
@@ -280,9 +264,7 @@ TEST(CursorReport, LateReportIsSwallowed) {
   EXPECT_EQ(joinRows(session.screen()), joinRows(before));
   EXPECT_TRUE(atQuestion(session)) << session.picture();
   ASSERT_TRUE(session.type("n\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(answered(session, "n"));
 }
 
@@ -366,9 +348,7 @@ TEST_P(OddSizeTest, StartsAndEndsCleanly) {
   })) << joinRows(rowsUpToCursor(session, test.rowsAfterN.size()))
       << session.picture();
   ASSERT_TRUE(session.type("\r"));
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_EQ(session.cursor(), test.cursorAfterEnter) << session.picture();
   EXPECT_EQ(joinRows(rowsUpToCursor(session, test.rowsAfterEnter.size())), joinRows(test.rowsAfterEnter));
   EXPECT_TRUE(modesGivenBack(session));
@@ -386,9 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"ThreeHundredColumnsHundredRows",
          300,
          100,
-         {"", std::string(question) + "n"},
-         {57, static_cast<int>(question.size()) + 1},
-         {"", std::string(question) + "n", ""},
+         {"", std::string(continueQuestion) + "n"},
+         {57, static_cast<int>(continueQuestion.size()) + 1},
+         {"", std::string(continueQuestion) + "n", ""},
          {58, 0}},
     }),
     [](const auto& test) { return test.param.description; });
@@ -401,20 +381,18 @@ TEST(Paste, KeptToTheAnswerCapacity) {
   TerminalSession session;
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type(std::string(12000, 'a') + "\r", 20000ms)) << session.picture();
-  auto exit = session.waitExit();
-  ASSERT_TRUE(exit) << session.picture();
-  EXPECT_EQ(exit->status, 0) << exit->describe();
+  ASSERT_TRUE(endsWithStatusZero(session));
 
   std::vector<std::string> all = session.scrollback();
   const std::vector<std::string> screen = session.screen();
   all.insert(all.end(), screen.begin(), screen.end());
   std::size_t start = all.size();
   for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i].rfind(question, 0) == 0) start = i;
+    if (all[i].rfind(continueQuestion, 0) == 0) start = i;
   ASSERT_LT(start, all.size()) << "the question is not on the screen";
   std::size_t echoed = 0;
   for (std::size_t i = start; i < all.size(); ++i)
-    for (std::size_t column = i == start ? question.size() : 0; column < all[i].size(); ++column)
+    for (std::size_t column = i == start ? continueQuestion.size() : 0; column < all[i].size(); ++column)
       echoed += all[i][column] == 'a';
   EXPECT_EQ(echoed, 10000u);
   // 40 characters after the question, then 124 full rows and 40 more.

@@ -24,9 +24,12 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 struct VTerm;
 struct VTermScreen;
@@ -259,5 +262,29 @@ class TerminalSession {
 std::string joinRows(const std::vector<std::string>& rows);
 // The text with trailing blanks removed.
 std::string trimRight(std::string_view text);
+
+// ---- Shared by the tests ------------------------------------------------------
+
+// The question the opening screen ends with; the cursor waits after its blank.
+inline constexpr std::string_view continueQuestion = "Do you want to continue (Enter Y or N)? ";
+
+// Table cases print as their description in test names and messages. Cases
+// declared in an unnamed namespace need `using e2e::PrintTo;` there, since
+// argument-dependent lookup searches only the case's own namespace.
+template <class Case>
+  requires requires(const Case& test) { test.description; }
+void PrintTo(const Case& test, std::ostream* out) {
+  *out << test.description;
+}
+
+// Waits for the program to end; fails with the screen when it does not,
+// with how it ended when that was not status 0.
+inline ::testing::AssertionResult endsWithStatusZero(TerminalSession& session,
+                                                     milliseconds timeout = defaultWait) {
+  std::optional<ExitInfo> exit = session.waitExit(timeout);
+  if (!exit) return ::testing::AssertionFailure() << "the program did not end\n" << session.picture();
+  if (exit->status != 0) return ::testing::AssertionFailure() << exit->describe();
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace quelmaris::e2e

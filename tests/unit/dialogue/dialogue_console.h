@@ -4,14 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/memory_console.h"
 
 namespace quelmaris::testing_support {
+
+// The rows one a line, each ended by a newline, without the empty rows at
+// the end.
+inline std::string joinedRows(std::vector<std::string> rows) {
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string joined;
+  for (const std::string& row : rows) joined += row + "\n";
+  return joined;
+}
 
 // Every cell starts as this byte, so that a blank the program printed at the
 // end of a row stays visible: newLine leaves the rest of a row untouched.
@@ -39,10 +50,7 @@ struct DialogueConsole {
       cells.erase(cells.find_last_not_of(unwrittenCell) + 1);
       text.push_back(cells);
     }
-    while (!text.empty() && text.back().empty()) text.pop_back();
-    std::string joined;
-    for (const std::string& row : text) joined += row + "\n";
-    return joined;
+    return joinedRows(std::move(text));
   }
 };
 
@@ -73,30 +81,32 @@ struct Session {
   std::string keys;
   std::vector<std::string> lines;
 
-  std::string screen() const {
-    std::vector<std::string> text = lines;
-    while (!text.empty() && text.back().empty()) text.pop_back();
-    std::string joined;
-    for (const std::string& row : text) joined += row + "\n";
-    return joined;
-  }
+  std::string screen() const { return joinedRows(lines); }
 
   Session& printed(std::string_view line) {
     lines.emplace_back(line);
     return *this;
   }
-  // An input prompt: an empty line, the prompt, the answer on its own line.
-  Session& input(std::string_view prompt, std::string_view answer) {
-    printed("").printed(prompt).printed(answer);
+  // The answer typed right after the text on its line, then Enter.
+  Session& typed(std::string_view text, std::string_view answer) {
+    lines.push_back(std::string(text) + std::string(answer));
     keys.append(answer).append("\r");
     return *this;
   }
+  // An input prompt: an empty line, the prompt, the answer on its own line.
+  Session& input(std::string_view prompt, std::string_view answer) {
+    return printed("").printed(prompt).typed("", answer);
+  }
   // A question whose answer is typed right after its final blank.
   Session& ask(std::string_view question, std::string_view answer) {
-    printed("");
-    lines.push_back(std::string(question) + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return printed("").typed(question, answer);
+  }
+  // A time zone menu: its heading, its entries, the choice typed at the prompt.
+  Session& menu(std::initializer_list<std::string_view> entries, std::string_view prompt,
+                std::string_view answer) {
+    printed("").printed("Choose the Time Zone:");
+    for (std::string_view entry : entries) printed(entry);
+    return typed(prompt, answer);
   }
 
   Session& latitude(std::string_view answer) {
@@ -106,50 +116,33 @@ struct Session {
     return input("Input the Longitude of site (D,M,S, W is negative)- ", answer);
   }
   Session& regionMenu(std::string_view answer) {
-    printed("").printed("Choose the Time Zone:");
-    printed("  1: Zones in U.S./North America").printed("  2: Zones in Europe");
-    printed("  3: Zones in Australia").printed("  4: Others");
-    lines.push_back("Enter the number (1, 2, 3 or 4) of the choice: " + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return menu({"  1: Zones in U.S./North America", "  2: Zones in Europe", "  3: Zones in Australia",
+                 "  4: Others"},
+                "Enter the number (1, 2, 3 or 4) of the choice: ", answer);
   }
   Session& northAmericaMenu(std::string_view answer) {
-    printed("").printed("Choose the Time Zone:");
-    printed("  1: Atlantic Daylight Time").printed("  2: Atlantic Standard Time");
-    printed("  3: Eastern Daylight Time").printed("  4: Eastern Standard Time");
-    printed("  5: Central Daylight Time").printed("  6: Central Standard Time");
-    printed("  7: Mountain Daylight Time").printed("  8: Mountain Standard Time");
-    printed("  9: Pacific Daylight Time").printed(" 10: Pacific Standard Time");
-    printed(" 11: Alaska Daylight Time").printed(" 12: Alaska Standard Time");
-    printed(" 13: Hawaii-Aleutian Standard Time").printed(" 14: Samoa Standard Time");
-    lines.push_back("Enter the number (1-14) of the choice: " + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return menu({"  1: Atlantic Daylight Time", "  2: Atlantic Standard Time", "  3: Eastern Daylight Time",
+                 "  4: Eastern Standard Time", "  5: Central Daylight Time", "  6: Central Standard Time",
+                 "  7: Mountain Daylight Time", "  8: Mountain Standard Time", "  9: Pacific Daylight Time",
+                 " 10: Pacific Standard Time", " 11: Alaska Daylight Time", " 12: Alaska Standard Time",
+                 " 13: Hawaii-Aleutian Standard Time", " 14: Samoa Standard Time"},
+                "Enter the number (1-14) of the choice: ", answer);
   }
   Session& europeMenu(std::string_view answer) {
-    printed("").printed("Choose the Time Zone:");
-    printed(" 15: Greenwich Mean Time").printed(" 16: British Summer Time");
-    printed(" 17: Central European Time").printed(" 18: Central European Summer Time");
-    printed(" 19: Eastern European Time").printed(" 20: Eastern European Summer Time");
-    lines.push_back("Enter the number (15-20) of the choice: " + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return menu({" 15: Greenwich Mean Time", " 16: British Summer Time", " 17: Central European Time",
+                 " 18: Central European Summer Time", " 19: Eastern European Time",
+                 " 20: Eastern European Summer Time"},
+                "Enter the number (15-20) of the choice: ", answer);
   }
   Session& australiaMenu(std::string_view answer) {
-    printed("").printed("Choose the Time Zone:");
-    printed(" 21: Western Standard Time").printed(" 22: Western Summer Time");
-    printed(" 23: Central Standard Time").printed(" 24: Central Summer Time");
-    printed(" 25: Eastern Time").printed(" 26: Eastern Summer Time");
-    lines.push_back("Enter the number (21-26) of the choice: " + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return menu({" 21: Western Standard Time", " 22: Western Summer Time", " 23: Central Standard Time",
+                 " 24: Central Summer Time", " 25: Eastern Time", " 26: Eastern Summer Time"},
+                "Enter the number (21-26) of the choice: ", answer);
   }
   Session& othersNotice(std::string_view answer) {
     printed("").printed("Time Zone data not available.");
     printed("When prompted to input the local").printed("time, input Universal Time.");
-    lines.push_back("(Enter C to continue): " + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return typed("(Enter C to continue): ", answer);
   }
   Session& ra(std::string_view answer) { return input("Input the RA of object (H,M,S)- ", answer); }
   Session& dec(std::string_view answer) {
@@ -161,15 +154,11 @@ struct Session {
   }
   Session& transmissivity(std::string_view answer) {
     printed("").printed("Do you want to calculate the value of");
-    lines.push_back("Atmospheric Transmissivity (Enter Y or N)? " + std::string(answer));
-    keys.append(answer).append("\r");
-    return *this;
+    return typed("Atmospheric Transmissivity (Enter Y or N)? ", answer);
   }
   Session& k(std::string_view answer) {
     printed("").printed("Enter a value for the extinction coefficient (k)");
-    printed("for the desired spectral band (red, green, etc.):").printed(answer);
-    keys.append(answer).append("\r");
-    return *this;
+    return printed("for the desired spectral band (red, green, etc.):").typed("", answer);
   }
   // The two report lines after their empty line.
   Session& report(std::string_view dateLine, std::string_view resultLine) {
