@@ -19,6 +19,31 @@
 // Glyphs: bytes 32-126 are written as themselves, every other byte of code
 // page 437 as the UTF-8 of its glyph, so no control byte reaches the terminal
 // from a cell.
+//
+// Output is gathered and written in one call when the cursor is placed (so
+// once at the end of every printText), before a key is awaited, at close and
+// at a stop, and when 64 KiB have gathered.
+//
+// Nothing is written that would change nothing on the screen:
+// - The colours go out with the modes whenever raw mode is taken: at start
+//   and on every continue (a stop gives them back, and the shell may draw in
+//   others meanwhile). Updates do not repeat them.
+// - ESC [ row ; col H is left out when the terminal's cursor is known to
+//   stand on that cell already, and a scroll's line feed needs no placement
+//   when the cursor is known to be on the bottom row. The cursor is known
+//   after a placement inside the grid, and after k glyphs written from column
+//   c when c + k < W and all of them are ASCII: it then stands at c + k. It
+//   is unknown at start and after the cursor report, after a continue, after
+//   a resize, after a line feed, after a write that reaches the last column
+//   (terminals differ on where the cursor is left), and after a glyph beyond
+//   ASCII (a terminal that draws East-Asian ambiguous characters wide gives
+//   it two cells). A placement not known to be redundant is written in full.
+// - Output gathered on a known cursor and overtaken by a continue or a
+//   resize before it is written gets that cursor's placement in front, so it
+//   lands where it would have landed with every placement written.
+// Nobody else is expected to write to the terminal while the device holds
+// it: what another program writes meanwhile can leave the cursor or the
+// colours astray until the next full placement or continue.
 #include "console/posix_terminal.h"
 
 #include <errno.h>
@@ -102,10 +127,34 @@ long long monotonicMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Autowrap off and the colours: the only place the colours are set.
 constexpr char modesSequence[] = "\x1b[?7l\x1b[37;40m";
-constexpr char colourSequence[] = "\x1b[37;40m";
 constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr char cursorRequest[] = "\x1b[6n";
+
+// Writes ESC [ row ; col H, both 1-based, into sequence and returns its
+// length: at most 24 bytes (2 x 10 digits).
+int positionSequence(char* sequence, int column, int row) {
+  int length = 0;
+  auto number = [&](int value) {
+    char digits[12];
+    int count = 0;
+    unsigned magnitude = static_cast<unsigned>(std::max(value, 0));
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) sequence[length++] = digits[--count];
+  };
+  sequence[length++] = '\x1b';
+  sequence[length++] = '[';
+  number(row + 1);
+  sequence[length++] = ';';
+  number(column + 1);
+  sequence[length++] = 'H';
+  return length;
+}
+
 // A write made while giving the terminal back waits at most this long for
 // the terminal to take it, so that a terminal that stopped reading cannot
 // hold the program after a signal.
@@ -169,6 +218,9 @@ TerminalOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyb
   inputStart_ = inputEnd_ = 0;
   keysStart_ = keysCount_ = 0;
   outputLength_ = 0;
+  terminalCursor_ = {};
+  pendingStart_ = {};
+  pendingStartMoved_ = false;
   terminatingSignal = 0;
   stopRequested = 0;
   continued = 0;
@@ -234,8 +286,13 @@ void PosixTerminal::takeRawMode() {
   // TCSANOW, never TCSAFLUSH: keys typed before the question stay queued.
   tcsetattr(keyboardFd_, TCSANOW, &raw);
 
+  // Written at once, ahead of anything gathered: after a continue, output
+  // gathered before the stop needs the colours back before it is drawn.
   writeAll(modesSequence, sizeof modesSequence - 1, false);
   if (!cursorVisible_) writeAll("\x1b[?25l", 6, false);
+  // At start nothing is known yet; after a stop or continue the shell has
+  // written meanwhile.
+  forgetTerminalCursor();
 }
 
 void PosixTerminal::giveBack() {
@@ -285,6 +342,9 @@ void PosixTerminal::handleSignals(bool mayAskCursor) {
   }
   if (resized) {
     resized = 0;
+    // A terminal may move its cursor on a resize (clamped into a smaller
+    // grid, or carried along with rewrapped lines).
+    forgetTerminalCursor();
     cursorReportOwed_ = true;
   }
   if (mayAskCursor && cursorReportOwed_) {
@@ -351,6 +411,7 @@ bool PosixTerminal::askCursorPosition() {
         terminalAnswers_ = true;
         grid_ = readGridSize();
         cursor_ = clamped({event.column - 1, event.row - 1});
+        terminalCursor_.known = false;  // the next placement is written in full
         return true;
       }
     }
@@ -400,7 +461,10 @@ CellPosition PosixTerminal::clamped(CellPosition position) const {
 
 GridSize PosixTerminal::gridSize() {
   handleSignals(true);
-  grid_ = readGridSize();
+  const GridSize now = readGridSize();
+  // A resize whose signal has not been seen yet.
+  if (now.columns != grid_.columns || now.rows != grid_.rows) forgetTerminalCursor();
+  grid_ = now;
   return grid_;
 }
 
@@ -412,26 +476,44 @@ CellPosition PosixTerminal::cursorPosition() {
 
 void PosixTerminal::writeCells(int column, int row, std::string_view bytes) {
   handleSignals(false);
-  beginBatch();
-  appendPosition(column, row);
+  placeTerminalCursor(column, row);
+  bool allAscii = true;
+  int written = 0;
   for (char byte : bytes) {
-    const Utf8Glyph& glyph = glyphOfByte(static_cast<unsigned char>(byte));
+    const unsigned char code = static_cast<unsigned char>(byte);
+    const Utf8Glyph& glyph = glyphOfByte(code);
+    if (outputLength_ + glyph.length > outputCapacity) {
+      // A row longer than the buffer holds: the rest goes on after a
+      // placement of its own, so it does not lean on the model mid-row.
+      flushOutput();
+      terminalCursor_.known = false;
+      placeTerminalCursor(column + written, row);
+    }
     append(glyph.bytes, glyph.length);
+    allAscii = allAscii && code >= 32 && code <= 126;
+    ++written;
   }
+  // Autowrap is off: k one-cell glyphs from column c leave the cursor at
+  // c + k, short of the last column. A write that reaches the last column
+  // leaves it where the terminal pleases.
+  const int end = column + written;
+  terminalCursor_.known = terminalCursor_.known && allAscii && end < grid_.columns;
+  terminalCursor_.at = {end, row};
 }
 
 void PosixTerminal::setCursor(CellPosition position) {
   handleSignals(false);
   cursor_ = position;
-  appendPosition(position.column, position.row);
+  placeTerminalCursor(position.column, position.row);
   flushOutput();
 }
 
 void PosixTerminal::scrollUp() {
   handleSignals(false);
-  beginBatch();
-  appendPosition(0, grid_.rows - 1);
+  // A line feed scrolls from any column of the bottom row.
+  if (!terminalCursor_.known || terminalCursor_.at.row != grid_.rows - 1) placeTerminalCursor(0, grid_.rows - 1);
   append("\n", 1);
+  terminalCursor_.known = false;
 }
 
 void PosixTerminal::setCursorVisible(bool visible) {
@@ -441,17 +523,16 @@ void PosixTerminal::setCursorVisible(bool visible) {
   appendText(visible ? "\x1b[?25h" : "\x1b[?25l");
 }
 
-void PosixTerminal::beginBatch() {
-  // Colours are set again at the start of every update, in case anything
-  // else wrote to the terminal meanwhile.
-  if (outputLength_ == 0) appendText(colourSequence);
-}
-
 void PosixTerminal::append(const char* bytes, int length) {
-  if (outputLength_ + length > static_cast<int>(sizeof output_)) flushOutput();
-  if (length > static_cast<int>(sizeof output_)) {
+  if (outputLength_ + length > outputCapacity) flushOutput();
+  if (length > outputCapacity) {
     writeAll(bytes, length, ending_);
     return;
+  }
+  if (outputLength_ == 0) {
+    // What the gathered output will be drawn on.
+    pendingStart_ = terminalCursor_;
+    pendingStartMoved_ = false;
   }
   std::memcpy(output_ + outputLength_, bytes, static_cast<std::size_t>(length));
   outputLength_ += length;
@@ -460,32 +541,44 @@ void PosixTerminal::append(const char* bytes, int length) {
 void PosixTerminal::appendText(const char* text) { append(text, static_cast<int>(std::strlen(text))); }
 
 void PosixTerminal::appendPosition(int column, int row) {
-  // ESC [ row ; col H, both 1-based; at most 2 x 10 digits.
-  char sequence[32];
-  int length = 0;
-  auto number = [&](int value) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = static_cast<unsigned>(std::max(value, 0));
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) sequence[length++] = digits[--count];
-  };
-  sequence[length++] = '\x1b';
-  sequence[length++] = '[';
-  number(row + 1);
-  sequence[length++] = ';';
-  number(column + 1);
-  sequence[length++] = 'H';
-  append(sequence, length);
+  char sequence[placementRoom];
+  append(sequence, positionSequence(sequence, column, row));
+}
+
+void PosixTerminal::placeTerminalCursor(int column, int row) {
+  if (terminalCursor_.known && terminalCursor_.at.column == column && terminalCursor_.at.row == row) return;
+  appendPosition(column, row);
+  // A cell outside the grid is clamped by the terminal, which is no place
+  // the model can name.
+  terminalCursor_.known = column >= 0 && column < grid_.columns && row >= 0 && row < grid_.rows;
+  terminalCursor_.at = {column, row};
+}
+
+// Something besides the device's own output may have moved the terminal's
+// cursor: a continue (the shell wrote meanwhile) or a resize.
+void PosixTerminal::forgetTerminalCursor() {
+  terminalCursor_.known = false;
+  if (outputLength_ > 0) pendingStartMoved_ = true;
 }
 
 void PosixTerminal::flushOutput() {
   const int length = outputLength_;
   outputLength_ = 0;
-  if (length > 0) writeAll(output_, length, ending_);
+  if (length == 0) return;
+  char* from = output_;
+  int count = length;
+  // A continue or a resize that came while this output was gathered, seen
+  // or still to be handled, may have moved the cursor it was built on: the
+  // placement goes into the room kept in front of the output.
+  if (pendingStart_.known && (pendingStartMoved_ || continued || resized)) {
+    char sequence[placementRoom];
+    const int placement = positionSequence(sequence, pendingStart_.at.column, pendingStart_.at.row);
+    from -= placement;
+    count += placement;
+    std::memcpy(from, sequence, static_cast<std::size_t>(placement));
+  }
+  pendingStartMoved_ = false;
+  writeAll(from, count, ending_);
 }
 
 void PosixTerminal::writeAll(const char* bytes, int length, bool bounded) {

@@ -73,7 +73,8 @@ class PosixTerminal final : public ConsoleDevice {
   void append(const char* bytes, int length);
   void appendText(const char* text);
   void appendPosition(int column, int row);
-  void beginBatch();
+  void placeTerminalCursor(int column, int row);
+  void forgetTerminalCursor();
   void flushOutput();
   void writeAll(const char* bytes, int length, bool bounded);
 
@@ -86,7 +87,14 @@ class PosixTerminal final : public ConsoleDevice {
   termios original_{};
 
   GridSize grid_{80, 24};  // as last read
-  CellPosition cursor_{0, 0};
+  CellPosition cursor_{0, 0};  // the program's cursor
+  // Where the terminal's own cursor stands once everything gathered so far
+  // is written, when that is certain; only then is a placement left out.
+  struct TerminalCursor {
+    bool known = false;
+    CellPosition at{0, 0};
+  };
+  TerminalCursor terminalCursor_;
   bool cursorVisible_ = true;
   bool terminalAnswers_ = false;  // a cursor report has ever arrived
   bool cursorReportOwed_ = false;
@@ -101,8 +109,18 @@ class PosixTerminal final : public ConsoleDevice {
   int keysStart_ = 0;
   int keysCount_ = 0;
   // Output gathered until the cursor is placed, then written in one call.
-  char output_[65536];
+  // It starts placementRoom bytes into the buffer, so that a placement can
+  // still be put in front of it (see pendingStart_).
+  static constexpr int placementRoom = 32;
+  static constexpr int outputCapacity = 65536;
+  char outputBuffer_[placementRoom + outputCapacity];
+  char* const output_ = outputBuffer_ + placementRoom;
   int outputLength_ = 0;
+  // The terminal cursor the gathered output was built on, and whether a
+  // continue or a resize may have moved it since: then the output is written
+  // after a placement on that cell.
+  TerminalCursor pendingStart_;
+  bool pendingStartMoved_ = false;
 };
 
 }  // namespace quelmaris

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -107,22 +108,140 @@ TEST(PosixTerminal, AnUnansweredCursorRequestLeavesTheCursorAtTheBottomRow) {
   terminal.close();
 }
 
-TEST(PosixTerminal, AnUpdateIsWrittenWithAbsolutePositionsAndGlyphs) {
+// What the device writes for a few updates after opening on an 80x24 grid,
+// up to the giving back at close. Placements the terminal's cursor is known
+// to be at already are left out; every other one is written in full.
+struct OutputCase {
+  const char* description;
+  void (*steps)(PosixTerminal& terminal, PseudoTerminal& pty);
+  std::string expected;
+};
+
+const OutputCase outputCases[] = {
+    {"GlyphsForEveryByteAndTheColoursOnlyWithRawMode",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       // é, the smiling face of byte 1 and the house of byte 127: no raw
+       // control byte reaches the terminal. After the z the cursor stands
+       // where it is placed.
+       terminal.writeCells(2, 0, "a\x82\x01\x7f");
+       terminal.writeCells(0, 1, "z");
+       terminal.setCursor({1, 1});
+     },
+     "\x1b[1;3Ha\xc3\xa9\xe2\x98\xba\xe2\x8c\x82\x1b[2;1Hz"},
+    {"EchoedKeysAreTheirGlyphsAlone",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       terminal.setCursor({5, 3});
+       for (int column = 5; column < 8; ++column) {
+         terminal.writeCells(column, 3, "k");
+         terminal.setCursor({column + 1, 3});
+       }
+       terminal.setCursor({7, 3});  // Backspace
+       terminal.writeCells(7, 3, " ");
+       terminal.setCursor({8, 3});
+       terminal.setCursor({7, 3});
+     },
+     "\x1b[4;6Hkkk\x1b[4;8H \x1b[4;8H"},
+    {"AGlyphBeyondAsciiLeavesTheCursorUnknown",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       terminal.setCursor({5, 3});
+       terminal.writeCells(5, 3, "\x82");
+       terminal.setCursor({6, 3});
+     },
+     "\x1b[4;6H\xc3\xa9\x1b[4;7H"},
+    {"AWriteToTheLastColumnLeavesTheCursorUnknown",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       terminal.setCursor({78, 3});
+       terminal.writeCells(78, 3, "ab");
+       terminal.setCursor({0, 4});
+       // Backspace over the row start: the blank goes into the last column.
+       terminal.setCursor({79, 3});
+       terminal.writeCells(79, 3, " ");
+       terminal.setCursor({0, 4});
+       terminal.setCursor({79, 3});
+     },
+     "\x1b[4;79Hab\x1b[5;1H\x1b[4;80H \x1b[5;1H\x1b[4;80H"},
+    {"AScrollIsPlacedOnTheBottomRowOnlyFromAnotherRow",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       terminal.setCursor({3, 23});
+       terminal.scrollUp();
+       terminal.setCursor({0, 23});
+       terminal.writeCells(0, 23, "x");
+       terminal.scrollUp();
+       terminal.setCursor({0, 23});
+       terminal.setCursor({0, 5});
+       terminal.scrollUp();
+       terminal.setCursor({0, 5});
+     },
+     "\x1b[24;4H\n\x1b[24;1Hx\n\x1b[24;1H\x1b[6;1H\x1b[24;1H\n\x1b[6;1H"},
+    {"AResizeLeavesTheCursorUnknown",
+     [](PosixTerminal& terminal, PseudoTerminal& pty) {
+       terminal.setCursor({5, 3});
+       pty.resize(60, 20);
+       terminal.gridSize();
+       terminal.setCursor({5, 3});
+     },
+     "\x1b[4;6H\x1b[4;6H"},
+    {"AContinueSetsTheColoursAgainAndLeavesTheCursorUnknown",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       terminal.setCursor({5, 3});
+       raise(SIGCONT);
+       terminal.setCursor({5, 3});
+     },
+     "\x1b[4;6H\x1b[?7l\x1b[37;40m\x1b[4;6H"},
+    {"OutputOvertakenByAContinueIsPlacedWhereItWasMeantToGo",
+     [](PosixTerminal& terminal, PseudoTerminal&) {
+       terminal.setCursor({5, 3});
+       terminal.writeCells(5, 3, "a");  // gathered, leaning on the cursor
+       raise(SIGCONT);
+       terminal.setCursor({6, 3});
+     },
+     "\x1b[4;6H\x1b[?7l\x1b[37;40m\x1b[4;6Ha\x1b[4;7H"},
+};
+
+void PrintTo(const OutputCase& testCase, std::ostream* out) { *out << testCase.description; }
+
+class OutputTest : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputTest, WritesOnlyWhatChangesTheScreen) {
   PseudoTerminal pty;
   ASSERT_GE(pty.slave, 0);
   PosixTerminal terminal;
   openAnswering(terminal, pty, "\x1b[1;1R");
-  // é, the smiling face of byte 1 and the house of byte 127: no raw control
-  // byte reaches the terminal.
-  terminal.writeCells(2, 0, "a\x82\x01\x7f");
-  terminal.writeCells(0, 1, "z");
-  terminal.setCursor({1, 1});
-  EXPECT_EQ(pty.readUntil("\x1b[2;2H"), "\x1b[37;40m\x1b[1;3Ha\xc3\xa9\xe2\x98\xba\xe2\x8c\x82\x1b[2;1Hz\x1b[2;2H");
-  pty.takeShown();
-  terminal.scrollUp();
-  terminal.setCursor({0, 23});
-  EXPECT_EQ(pty.readUntil("\n\x1b[24;1H"), "\x1b[37;40m\x1b[24;1H\n\x1b[24;1H");
+  GetParam().steps(terminal, pty);
   terminal.close();
+  const std::string givenBack = "\x1b[0m\x1b[?7h\x1b[?25h";
+  const std::string shown = pty.readUntil(givenBack);
+  ASSERT_GE(shown.size(), givenBack.size());
+  EXPECT_EQ(shown.substr(shown.size() - givenBack.size()), givenBack);
+  EXPECT_EQ(shown.substr(0, shown.size() - givenBack.size()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, OutputTest, testing::ValuesIn(outputCases),
+                         [](const testing::TestParamInfo<OutputCase>& testCase) { return testCase.param.description; });
+
+TEST(PosixTerminal, ARowLongerThanTheOutputBufferGoesOnAfterAPlacementOfItsOwn) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  PosixTerminal terminal;
+  openAnswering(terminal, pty, "\x1b[1;1R");
+  pty.resize(40000, 3);
+  ASSERT_EQ(terminal.gridSize().columns, 40000);
+  const std::string givenBack = "\x1b[0m\x1b[?7h\x1b[?25h";
+  // The device blocks on the full pseudo-terminal unless its output is read.
+  std::thread reader([&] { pty.readUntil(givenBack, 10000); });
+  terminal.writeCells(0, 1, std::string(40000, '\x82'));  // é, two bytes each
+  terminal.close();
+  reader.join();
+  // 64 KiB hold the placement and 32765 glyphs; the rest follows a placement
+  // on its own first cell.
+  std::string expected = "\x1b[2;1H";
+  for (int i = 0; i < 32765; ++i) expected += "\xc3\xa9";
+  expected += "\x1b[2;32766H";
+  for (int i = 32765; i < 40000; ++i) expected += "\xc3\xa9";
+  expected += givenBack;
+  EXPECT_EQ(pty.shown.find("\x1b[2;32766H"), std::size_t{6 + 2 * 32765});
+  EXPECT_EQ(pty.shown.size(), expected.size());
+  EXPECT_TRUE(pty.shown == expected);  // not printed: 100 KB
 }
 
 TEST(PosixTerminal, GridSizeFollowsTheWindowDownToOneCell) {
