@@ -16,9 +16,6 @@ constexpr double thirdCoefficient = 0.000808;
 // Magnitudes to powers of ten, held as a 32-bit float (a little above 0.4).
 constexpr float magnitudeToPower = 0.4f;
 
-Extended extended(float value) { return static_cast<Extended>(value); }
-Extended extended(double value) { return static_cast<Extended>(value); }
-
 }  // namespace
 
 AirmassSteps airmassSteps(float ELEV) {

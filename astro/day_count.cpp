@@ -66,12 +66,12 @@ float dayNumber(CalendarDate date, float UT, float previousUT, float utOffset) {
       isLeapYear(counted.year) ? MonthStartTable.leap : MonthStartTable.common;
   float DN = static_cast<float>(static_cast<Extended>(date.day) +
                                 static_cast<Extended>(starts[counted.month]));
-  if (static_cast<Extended>(noPreviousUT) > static_cast<Extended>(previousUT)) {
-    float local = static_cast<float>(static_cast<Extended>(UT) - static_cast<Extended>(utOffset));
+  if (extended(noPreviousUT) > extended(previousUT)) {
+    float local = static_cast<float>(extended(UT) - extended(utOffset));
     float previousLocal =
-        static_cast<float>(static_cast<Extended>(previousUT) - static_cast<Extended>(utOffset));
-    if (static_cast<Extended>(previousLocal) > static_cast<Extended>(local)) {
-      DN = static_cast<float>(static_cast<Extended>(DN) + 1);
+        static_cast<float>(extended(previousUT) - extended(utOffset));
+    if (extended(previousLocal) > extended(local)) {
+      DN = static_cast<float>(extended(DN) + 1);
     }
   }
   return DN;
@@ -80,9 +80,9 @@ float dayNumber(CalendarDate date, float UT, float previousUT, float utOffset) {
 // DAYS = (UT / 24 + DN) + epoch of the year; a UT outside 0..24 moves the
 // moment into the next or previous day through UT / 24.
 float daysFromJ2000(float UT, float DN, CalendarDate date) {
-  Extended sum = static_cast<Extended>(UT) / 24;
-  sum = sum + static_cast<Extended>(DN);
-  sum = sum + static_cast<Extended>(yearEpoch(carryMonth(date).year));
+  Extended sum = extended(UT) / 24;
+  sum = sum + extended(DN);
+  sum = sum + extended(yearEpoch(carryMonth(date).year));
   return static_cast<float>(sum);
 }
 

@@ -18,7 +18,6 @@ namespace {
 constexpr double siderealDegreesPerDay = 0.985647;   // held as a 64-bit float
 constexpr float siderealTimeAtJ2000 = 100.46f;       // degrees, a 32-bit float
 
-Extended extended(float value) { return static_cast<Extended>(value); }
 
 // (x * PI) / 180, the product first; never stored.
 Extended radians(float degrees) { return (extended(degrees) * extended(PI)) / 180; }

@@ -24,31 +24,31 @@ Extended decimalOf(Extended first, Extended minutes, Extended seconds) {
 // zero); minutes and seconds enter with their own signs, so -45,-30,0 is
 // -(45 - 0.5) = -44.5 and 0,-30,0 is -0.5.
 float angleFromDms(SexagesimalTriple dms) {
-  Extended degrees = static_cast<Extended>(dms.first);
+  Extended degrees = extended(dms.first);
   Extended sign = 1;
   if (degrees < 0) {
     sign = -1;
     degrees = -degrees;
   }
-  Extended sum = decimalOf(degrees, static_cast<Extended>(dms.minutes),
-                           static_cast<Extended>(dms.seconds));
+  Extended sum = decimalOf(degrees, extended(dms.minutes),
+                           extended(dms.seconds));
   return static_cast<float>(sum * sign);
 }
 
 // No sign rule: a negative hour is simply added.
 float hoursFromHms(SexagesimalTriple hms) {
-  return static_cast<float>(decimalOf(static_cast<Extended>(hms.first),
-                                      static_cast<Extended>(hms.minutes),
-                                      static_cast<Extended>(hms.seconds)));
+  return static_cast<float>(decimalOf(extended(hms.first),
+                                      extended(hms.minutes),
+                                      extended(hms.seconds)));
 }
 
 // Left outside 0..24 on purpose: the day count carries the overflow through
 // its UT / 24 term, while the date stays the local date as typed.
 float universalTime(ClockTime time, float utOffset) {
   Extended local = decimalOf(static_cast<Extended>(time.hour),
-                             static_cast<Extended>(time.minute),
-                             static_cast<Extended>(time.second));
-  return static_cast<float>(local + static_cast<Extended>(utOffset));
+                             extended(time.minute),
+                             extended(time.second));
+  return static_cast<float>(local + extended(utOffset));
 }
 
 }  // namespace quelmaris

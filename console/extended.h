@@ -15,6 +15,11 @@ namespace quelmaris {
 using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64, "the extended type needs a 64-bit significand");
 
+// A stored 32-bit float, or a constant held as a 64-bit float, loaded into an
+// expression: the one visible place where every load widens.
+inline Extended extended(float value) { return static_cast<Extended>(value); }
+inline Extended extended(double value) { return static_cast<Extended>(value); }
+
 inline Extended sinExtended(Extended x) { return sinl(x); }
 inline Extended cosExtended(Extended x) { return cosl(x); }
 inline Extended atanExtended(Extended x) { return atanl(x); }
