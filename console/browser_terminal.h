@@ -1,0 +1,73 @@
+// The browser terminal: the console device of the program built to
+// WebAssembly, drawn by a terminal emulator in the page (xterm.js).
+//
+// The emulator speaks the same sequences as a terminal, so the output is
+// encoded as for one and the keys are decoded by the same key decoder. The
+// page is the platform: it hands over the typed bytes, tells the grid size,
+// notes resizes and draws what is written. Everything the device needs from
+// it goes through four functions that the page supplies (see
+// browser_terminal.cpp); the key wait is the one that blocks, through
+// Asyncify, so the dialogue above keeps a plain blocking call.
+#pragma once
+
+#include "console/device.h"
+#include "console/key_decoder.h"
+
+namespace quelmaris {
+
+class BrowserTerminal final : public ConsoleDevice {
+ public:
+  BrowserTerminal() = default;
+  BrowserTerminal(const BrowserTerminal&) = delete;
+  BrowserTerminal& operator=(const BrowserTerminal&) = delete;
+
+  // Sets the modes and colours and asks the emulator where its cursor
+  // stands (waiting at most cursorReportMilliseconds).
+  void open();
+  // Writes what is pending and gives the emulator its modes back.
+  void close();
+
+  GridSize gridSize() override;
+  CellPosition cursorPosition() override;
+  void writeCells(int column, int row, std::string_view bytes) override;
+  void setCursor(CellPosition position) override;
+  void scrollUp() override;
+  int nextKey() override;
+  void setCursorVisible(bool visible) override;
+
+  static constexpr int cursorReportMilliseconds = 1000;
+
+ private:
+  enum class Wait { input, quiet, resized };
+
+  Wait waitForInput(int timeoutMilliseconds);
+  void noteResize();
+  bool askCursorPosition();
+  void pushKey(int key);
+  int popKey();
+  CellPosition clamped(CellPosition position) const;
+
+  void append(const char* bytes, int length);
+  void appendPosition(int column, int row);
+  void flushOutput();
+
+  GridSize grid_{80, 24};
+  CellPosition cursor_{0, 0};
+  bool cursorVisible_ = true;
+  bool resizeSeen_ = false;
+
+  KeyDecoder decoder_;
+  unsigned char input_[4096];
+  int inputStart_ = 0;
+  int inputEnd_ = 0;
+  // Keys decoded while waiting for a cursor report, in the order typed.
+  unsigned char keys_[8192];
+  int keysStart_ = 0;
+  int keysCount_ = 0;
+
+  static constexpr int outputCapacity = 65536;
+  char output_[outputCapacity];
+  int outputLength_ = 0;
+};
+
+}  // namespace quelmaris
