@@ -1,6 +1,12 @@
 #include "console/extended.h"
 
 #include <fenv.h>
+// TEMPORARY (web branch only, until the software extended backend is in).
+#if defined(__EMSCRIPTEN__)
+namespace quelmaris {
+void setFloatingPointEnvironment() {}
+}  // namespace quelmaris
+#else
 #include <fpu_control.h>
 #include <xmmintrin.h>
 
@@ -45,3 +51,4 @@ void setFloatingPointEnvironment() {
 }
 
 }  // namespace quelmaris
+#endif
