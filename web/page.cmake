@@ -1,0 +1,61 @@
+# The web page: the program built to WebAssembly (included by the top-level
+# CMakeLists.txt when configured with emcmake) and the page around it,
+# assembled into one folder, ${CMAKE_BINARY_DIR}/page, that can be copied
+# anywhere or opened as a file.
+#
+#   ASYNCIFY        the key wait stays a blocking call in C++ while the page
+#                   waits for a key event
+#   MODULARIZE      a factory, createQuelmaris(), loaded by a classic script
+#                   (a page opened as a file may not load modules); every
+#                   start of the program is a fresh instance
+#   SINGLE_FILE     the WebAssembly inside the JavaScript file, so no fetch
+#                   is needed and file:// works
+# The memory is fixed at start and never grows.
+
+set(QUELMARIS_WEB_MODULES "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules"
+  CACHE PATH "The page's npm packages (npm ci in web/)")
+
+set(quelmaris_web_link_options
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE -sEXPORT_NAME=createQuelmaris
+  -sSINGLE_FILE -sENVIRONMENT=web
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
+  -sEXIT_RUNTIME=0)
+
+add_executable(quelmaris_web entry/web_main.cpp)
+target_link_libraries(quelmaris_web PRIVATE quelmaris_dialogue)
+target_link_options(quelmaris_web PRIVATE ${quelmaris_web_link_options})
+set_target_properties(quelmaris_web PROPERTIES OUTPUT_NAME quelmaris SUFFIX .js)
+
+# The same page with a program that ends at once: the baseline of the
+# load-time figure.
+add_executable(quelmaris_web_empty benchmarks/web/empty_program.cpp)
+target_link_libraries(quelmaris_web_empty PRIVATE quelmaris_console)
+target_link_options(quelmaris_web_empty PRIVATE ${quelmaris_web_link_options})
+set_target_properties(quelmaris_web_empty PROPERTIES OUTPUT_NAME quelmaris SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/empty-program)
+
+set(quelmaris_page_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris.css
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-page.js)
+set(quelmaris_page_libraries
+  ${QUELMARIS_WEB_MODULES}/@xterm/xterm/lib/xterm.js
+  ${QUELMARIS_WEB_MODULES}/@xterm/xterm/css/xterm.css
+  ${QUELMARIS_WEB_MODULES}/@xterm/addon-fit/lib/addon-fit.js)
+
+# assemble_page(TARGET FOLDER PROGRAM)
+function(assemble_page target folder program)
+  add_custom_command(OUTPUT ${folder}/quelmaris.js
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${quelmaris_page_sources} ${quelmaris_page_libraries} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${folder}/quelmaris.js
+    DEPENDS ${program} ${quelmaris_page_sources} ${quelmaris_page_libraries}
+    COMMENT "Assembling the page in ${folder}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${folder}/quelmaris.js)
+endfunction()
+
+assemble_page(quelmaris_page ${CMAKE_BINARY_DIR}/page quelmaris_web)
+assemble_page(quelmaris_empty_page ${CMAKE_BINARY_DIR}/empty-page quelmaris_web_empty)
