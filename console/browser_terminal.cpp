@@ -4,6 +4,7 @@
 //
 //   write(bytes)                     draw these bytes (a Uint8Array)
 //   columns(), rows()                the emulator's grid size now
+//   ended()                          the program has closed the device
 //   waitForInput(buffer, timeout)    a promise: the number of typed bytes
 //                                    copied into buffer (a Uint8Array over
 //                                    the program's memory), 0 when timeout
@@ -28,6 +29,7 @@
 EM_JS(void, writeToEmulator, (const char* bytes, int length), {
   Module.quelmarisHost.write(HEAPU8.slice(bytes, bytes + length));
 });
+EM_JS(void, announceEnd, (), { Module.quelmarisHost.ended(); });
 EM_JS(int, emulatorColumns, (), { return Module.quelmarisHost.columns(); });
 EM_JS(int, emulatorRows, (), { return Module.quelmarisHost.rows(); });
 EM_ASYNC_JS(int, waitForEmulatorInput, (unsigned char* buffer, int capacity, int timeoutMilliseconds), {
@@ -69,6 +71,7 @@ void BrowserTerminal::open() {
 void BrowserTerminal::close() {
   append(giveBackSequence, sizeof giveBackSequence - 1);
   flushOutput();
+  announceEnd();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // encoded as for one and the keys are decoded by the same key decoder. The
 // page is the platform: it hands over the typed bytes, tells the grid size,
 // notes resizes and draws what is written. Everything the device needs from
-// it goes through four functions that the page supplies (see
+// it goes through five functions that the page supplies (see
 // browser_terminal.cpp); the key wait is the one that blocks, through
 // Asyncify, so the dialogue above keeps a plain blocking call.
 #pragma once
@@ -24,7 +24,8 @@ class BrowserTerminal final : public ConsoleDevice {
   // Sets the modes and colours and asks the emulator where its cursor
   // stands (waiting at most cursorReportMilliseconds).
   void open();
-  // Writes what is pending and gives the emulator its modes back.
+  // Writes what is pending, gives the emulator its modes back and tells the
+  // page that the program has ended.
   void close();
 
   GridSize gridSize() override;
