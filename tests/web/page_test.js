@@ -224,3 +224,25 @@ test('on a phone: a tap brings up the keyboard, and a session typed there gives 
       await page.close();
     }
   });
+
+test('the end-to-end transcripts give the same screens, digits included, in the page', async () => {
+  // The sessions the terminal program is tested against (keys in, screen
+  // out, at 80x24), typed ahead here in one go.
+  const folder = path.join(top, 'tests', 'e2e', 'fixtures', 'sessions');
+  const names = fs.readdirSync(folder).filter((name) => name.endsWith('.keys')).map((name) => name.slice(0, -5));
+  assert.ok(names.length >= 4, `only ${names.length} transcripts`);
+  for (const name of names) {
+    const keys = fs.readFileSync(path.join(folder, `${name}.keys`), 'utf8');
+    const { page, problems } = await openPage(chromium.browser);
+    try {
+      await typeInto(page, [keys]);
+      await webEnded(page);
+      const screen = await webScreen(page);
+      assert.deepEqual({ scrolled: screen.scrolled, rows: screen.rows, cursor: screen.cursor },
+        loadScreenFixture(path.join('sessions', `${name}.screen`), 24), name);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  }
+});
