@@ -138,12 +138,14 @@ TEST(Signals, InterruptSentByKillIsIgnored) {
 }
 
 // Stopped, the program gives the terminal back; continued, it takes raw mode
-// again and asks where the cursor is, since the shell wrote meanwhile.
-TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+// again and draws its screen again over what the shell wrote meanwhile: the
+// question and the answer typed so far come back, the cursor after them.
+TEST(Signals, StopGivesTheTerminalBackAndContinueDrawsTheScreenAgain) {
   TerminalSession session(withUnusualModes());
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type("n"));
   ASSERT_TRUE(session.waitFor([&] { return echoed(session, "n"); })) << session.picture();
+  const std::vector<std::string> before = session.screen();
 
   ASSERT_TRUE(session.sendSignal(SIGTSTP));
   ASSERT_TRUE(session.waitStopped()) << "the program did not stop";
@@ -151,20 +153,17 @@ TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
       << modesGivenBack(session).message();
   EXPECT_TRUE(session.cursorVisible());
 
-  session.showOnTerminal("\r\n[1]+  Stopped                 quelmaris\r\n$ fg\r\nquelmaris\r\n");
-  const ScreenPosition resumeAt = session.cursor();
+  session.showOnTerminal("\x1b[2J\x1b[H[1]+  Stopped                 quelmaris\r\n$ fg\r\nquelmaris\r\n");
   ASSERT_TRUE(session.sendSignal(SIGCONT));
   ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }))
       << "raw mode not taken again: " << session.modes().describe();
-  ASSERT_TRUE(session.type("o"));
-  EXPECT_TRUE(session.waitFor([&] {
-    return session.row(resumeAt.row).substr(0, 2) == "o " &&
-           session.cursor() == ScreenPosition{resumeAt.row, resumeAt.column + 1};
-  })) << "the echo does not continue where the cursor stands\n"
+  EXPECT_TRUE(session.waitFor([&] { return session.screen() == before && echoed(session, "n"); }))
+      << "the screen was not drawn again\n"
       << session.picture();
 
-  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(session.type("o\r"));
   ASSERT_TRUE(endsWithStatusZero(session));
+  EXPECT_TRUE(answered(session, "no"));
   EXPECT_TRUE(modesGivenBack(session));
 }
 
@@ -185,10 +184,7 @@ TEST_P(ResizeWhileTypingTest, AnswerGoesOnAtTheCursor) {
   ASSERT_TRUE(session.type("ab"));
   ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
 
-  const int requests = session.cursorRequests();
   session.resize(test.rows, test.columns);
-  // The program may ask where the cursor went; give it the chance first.
-  session.waitForCursorRequests(requests + 1, 2000ms);
   session.settle(100ms);
   ASSERT_TRUE(session.type("\x7f" "c\r"));
   ASSERT_TRUE(endsWithStatusZero(session));
