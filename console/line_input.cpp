@@ -58,12 +58,9 @@ struct AnswerLayout {
 void layOutAgain(Console& console, const AnswerLine& line, AnswerLayout& layout) {
   const GridSize grid = console.device.gridSize();
   const CellPosition cursor = console.device.cursorPosition();
-  if (line.length == 0) {
-    layout = {cursor.column, grid.columns};
-    return;
-  }
   // The row of the first cell in the old layout. A full bottom row with its
-  // scroll owed has the cursor on the answer's last row, not below it.
+  // scroll owed has the cursor on the answer's last row, not below it (or,
+  // with nothing typed yet, on the row above the answer's first cell).
   const int cells = layout.startColumn + line.length;
   int startRow = cursor.row - cells / layout.columns + (console.pendingScroll ? 1 : 0);
   int startColumn = layout.startColumn;
