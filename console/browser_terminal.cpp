@@ -12,6 +12,7 @@
 //                                    timeout never passes), -1 when the
 //                                    grid was resized meanwhile
 //
+// Output is handed to the page when the program is about to wait for a key.
 // Typed bytes that arrive while the program computes stay queued in the page
 // until the next wait, so type-ahead keeps its order. The emulator answers
 // the cursor-position request (ESC [ 6 n) on its input, as a terminal does;
@@ -19,11 +20,6 @@
 #include "console/browser_terminal.h"
 
 #include <emscripten.h>
-
-#include <algorithm>
-#include <cstring>
-
-#include "console/code_page_437.h"
 
 // clang-format off
 EM_JS(void, writeToEmulator, (const char* bytes, int length), {
@@ -41,13 +37,6 @@ EM_ASYNC_JS(int, waitForEmulatorInput, (unsigned char* buffer, int capacity, int
 namespace quelmaris {
 namespace {
 
-// TEMPORARY until the shared output encoder is in: a minimal writer that
-// places the cursor before every write. Autowrap off and light grey on
-// black, as the terminal device sets them.
-constexpr char modesSequence[] = "\x1b[?7l\x1b[37;40m";
-constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-constexpr char cursorRequest[] = "\x1b[6n";
-
 GridSize emulatorGrid() {
   const int columns = emulatorColumns();
   const int rows = emulatorRows();
@@ -57,20 +46,23 @@ GridSize emulatorGrid() {
 
 }  // namespace
 
+void BrowserTerminal::sendBytes(void*, const char* bytes, int length) { writeToEmulator(bytes, length); }
+
 void BrowserTerminal::open() {
   decoder_ = KeyDecoder{};
   inputStart_ = inputEnd_ = 0;
   keysStart_ = keysCount_ = 0;
-  outputLength_ = 0;
-  cursorVisible_ = true;
-  append(modesSequence, sizeof modesSequence - 1);
-  grid_ = emulatorGrid();
-  if (!askCursorPosition()) cursor_ = {0, 0};
+  resizePending_ = false;
+  startEncoder(encoder_, VtMode::escapes, emulatorGrid(), {sendBytes, this});
+  encodeTakeOver(encoder_);
+  // Without an answer the output starts in the first column of the bottom
+  // row, where the encoder puts the cursor at start.
+  askCursorPosition();
 }
 
 void BrowserTerminal::close() {
-  append(giveBackSequence, sizeof giveBackSequence - 1);
-  flushOutput();
+  encodeGiveBack(encoder_);
+  flushEncoder(encoder_);
   announceEnd();
 }
 
@@ -79,7 +71,8 @@ void BrowserTerminal::close() {
 
 BrowserTerminal::Wait BrowserTerminal::waitForInput(int timeoutMilliseconds) {
   if (inputStart_ < inputEnd_) return Wait::input;
-  flushOutput();
+  // About to wait: everything gathered goes to the emulator in one write.
+  flushEncoder(encoder_);
   const int got = waitForEmulatorInput(input_, static_cast<int>(sizeof input_), timeoutMilliseconds);
   if (got > 0) {
     inputStart_ = 0;
@@ -87,7 +80,7 @@ BrowserTerminal::Wait BrowserTerminal::waitForInput(int timeoutMilliseconds) {
     return Wait::input;
   }
   if (got < 0) {
-    resizeSeen_ = true;
+    resizePending_ = true;
     return Wait::resized;
   }
   return Wait::quiet;
@@ -95,7 +88,6 @@ BrowserTerminal::Wait BrowserTerminal::waitForInput(int timeoutMilliseconds) {
 
 void BrowserTerminal::pushKey(int key) {
   constexpr int capacity = sizeof keys_;
-  if (keysCount_ == capacity) return;
   keys_[(keysStart_ + keysCount_) % capacity] = static_cast<unsigned char>(key);
   ++keysCount_;
 }
@@ -109,16 +101,16 @@ int BrowserTerminal::popKey() {
 }
 
 bool BrowserTerminal::askCursorPosition() {
-  append(cursorRequest, sizeof cursorRequest - 1);
+  encodeCursorRequest(encoder_);
   const double deadline = emscripten_get_now() + cursorReportMilliseconds;
   for (;;) {
     // Keys typed before the answer are kept, in order, for nextKey.
     while (inputStart_ < inputEnd_) {
+      if (keysCount_ == static_cast<int>(sizeof keys_)) return false;  // no room to look further
       const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
       if (event.kind == KeyEvent::Kind::key) pushKey(event.key);
       if (event.kind == KeyEvent::Kind::cursorReport) {
-        grid_ = emulatorGrid();
-        cursor_ = clamped({event.column - 1, event.row - 1});
+        adoptCursorReport(encoder_, event.column, event.row);
         return true;
       }
     }
@@ -130,109 +122,44 @@ bool BrowserTerminal::askCursorPosition() {
   }
 }
 
-// The emulator may have moved its cursor on a resize (clamped into a smaller
-// grid, or carried along with rewrapped rows): it is asked again.
-void BrowserTerminal::noteResize() {
-  if (!resizeSeen_) return;
-  resizeSeen_ = false;
-  grid_ = emulatorGrid();
-  askCursorPosition();
-  cursor_ = clamped(cursor_);
-}
-
 int BrowserTerminal::nextKey() {
   for (;;) {
-    noteResize();
+    if (resizePending_) {
+      resizePending_ = false;
+      const GridSize before = encoder_.grid;
+      encodeResize(encoder_, emulatorGrid());
+      if (encoder_.grid.columns != before.columns || encoder_.grid.rows != before.rows) return resizedKey;
+      continue;
+    }
     if (keysCount_ > 0) return popKey();
     if (inputStart_ < inputEnd_) {
       const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
       if (event.kind == KeyEvent::Kind::key) return event.key;
-      continue;  // a cursor report that came too late
+      continue;  // a late cursor report, or part of a key's sequence
     }
+    // Blocks without a time limit, except for the short quiet time that
+    // tells a lone Esc from the start of a key's sequence.
     const bool escapePending = needsQuietTime(decoder_);
     if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(decoder_);
   }
 }
 
 // ---------------------------------------------------------------------------
-// Grid and output
+// Grid and output: the encoder's. The grid changes only between keys, as
+// nextKey reports it; the dialogue then lays the answer out again.
 
-CellPosition BrowserTerminal::clamped(CellPosition position) const {
-  return {std::clamp(position.column, 0, grid_.columns - 1), std::clamp(position.row, 0, grid_.rows - 1)};
-}
+GridSize BrowserTerminal::gridSize() { return encoder_.grid; }
 
-GridSize BrowserTerminal::gridSize() {
-  const GridSize now = emulatorGrid();
-  // A resize the key wait has not seen yet.
-  if (now.columns != grid_.columns || now.rows != grid_.rows) resizeSeen_ = true;
-  noteResize();
-  return grid_;
-}
-
-CellPosition BrowserTerminal::cursorPosition() {
-  noteResize();
-  cursor_ = clamped(cursor_);
-  return cursor_;
-}
+CellPosition BrowserTerminal::cursorPosition() { return encoder_.cursor; }
 
 void BrowserTerminal::writeCells(int column, int row, std::string_view bytes) {
-  appendPosition(column, row);
-  for (char byte : bytes) {
-    const Utf8Glyph& glyph = glyphOfByte(static_cast<unsigned char>(byte));
-    append(glyph.bytes, glyph.length);
-  }
+  encodeWriteCells(encoder_, column, row, bytes);
 }
 
-void BrowserTerminal::setCursor(CellPosition position) {
-  cursor_ = position;
-  appendPosition(position.column, position.row);
-}
+void BrowserTerminal::setCursor(CellPosition position) { encodeSetCursor(encoder_, position); }
 
-void BrowserTerminal::scrollUp() {
-  // A line feed on the bottom row scrolls from any column.
-  appendPosition(0, grid_.rows - 1);
-  append("\n", 1);
-}
+void BrowserTerminal::scrollUp() { encodeScrollUp(encoder_); }
 
-void BrowserTerminal::setCursorVisible(bool visible) {
-  if (visible == cursorVisible_) return;
-  cursorVisible_ = visible;
-  const char* sequence = visible ? "\x1b[?25h" : "\x1b[?25l";
-  append(sequence, static_cast<int>(std::strlen(sequence)));
-}
-
-void BrowserTerminal::append(const char* bytes, int length) {
-  if (outputLength_ + length > outputCapacity) flushOutput();
-  std::memcpy(output_ + outputLength_, bytes, static_cast<std::size_t>(length));
-  outputLength_ += length;
-}
-
-void BrowserTerminal::appendPosition(int column, int row) {
-  char sequence[32];
-  int length = 0;
-  auto number = [&](int value) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = static_cast<unsigned>(std::max(value, 0));
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) sequence[length++] = digits[--count];
-  };
-  sequence[length++] = '\x1b';
-  sequence[length++] = '[';
-  number(row + 1);
-  sequence[length++] = ';';
-  number(column + 1);
-  sequence[length++] = 'H';
-  append(sequence, length);
-}
-
-void BrowserTerminal::flushOutput() {
-  if (outputLength_ == 0) return;
-  writeToEmulator(output_, outputLength_);
-  outputLength_ = 0;
-}
+void BrowserTerminal::setCursorVisible(bool visible) { encodeCursorVisible(encoder_, visible); }
 
 }  // namespace quelmaris

@@ -1,8 +1,10 @@
 // The browser terminal: the console device of the program built to
 // WebAssembly, drawn by a terminal emulator in the page (xterm.js).
 //
-// The emulator speaks the same sequences as a terminal, so the output is
-// encoded as for one and the keys are decoded by the same key decoder. The
+// The emulator speaks the same sequences as a terminal, so the output goes
+// through the terminal's VT encoder (console/vt_encoder.h) and the keys
+// through its key decoder: the grid rules, the echo and Backspace come out
+// exactly as in a terminal. The
 // page is the platform: it hands over the typed bytes, tells the grid size,
 // notes resizes and draws what is written. Everything the device needs from
 // it goes through five functions that the page supplies (see
@@ -12,6 +14,7 @@
 
 #include "console/device.h"
 #include "console/key_decoder.h"
+#include "console/vt_encoder.h"
 
 namespace quelmaris {
 
@@ -33,29 +36,27 @@ class BrowserTerminal final : public ConsoleDevice {
   void writeCells(int column, int row, std::string_view bytes) override;
   void setCursor(CellPosition position) override;
   void scrollUp() override;
+  // The next key, or resizedKey once the emulator's grid has changed (the
+  // cells are fitted into the new grid and drawn again first).
   int nextKey() override;
   void setCursorVisible(bool visible) override;
+
+  // The shadow grid and the rest of the encoder's state.
+  const VtEncoder& encoder() const { return encoder_; }
 
   static constexpr int cursorReportMilliseconds = 1000;
 
  private:
   enum class Wait { input, quiet, resized };
 
+  static void sendBytes(void* terminal, const char* bytes, int length);
   Wait waitForInput(int timeoutMilliseconds);
-  void noteResize();
   bool askCursorPosition();
   void pushKey(int key);
   int popKey();
-  CellPosition clamped(CellPosition position) const;
 
-  void append(const char* bytes, int length);
-  void appendPosition(int column, int row);
-  void flushOutput();
-
-  GridSize grid_{80, 24};
-  CellPosition cursor_{0, 0};
-  bool cursorVisible_ = true;
-  bool resizeSeen_ = false;
+  VtEncoder encoder_;
+  bool resizePending_ = false;
 
   KeyDecoder decoder_;
   unsigned char input_[4096];
@@ -65,10 +66,6 @@ class BrowserTerminal final : public ConsoleDevice {
   unsigned char keys_[8192];
   int keysStart_ = 0;
   int keysCount_ = 0;
-
-  static constexpr int outputCapacity = 65536;
-  char output_[outputCapacity];
-  int outputLength_ = 0;
 };
 
 }  // namespace quelmaris

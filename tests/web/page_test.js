@@ -23,21 +23,17 @@ function answered(answers) {
   return answers.flatMap((answer) => [answer + '\n', { wait: true }]);
 }
 
-// Runs the same steps in the page and in the native program, and compares
-// the screens after them. Resizes are steps of their own: { viewport,
-// expectColumns } for the page and { resize } for tmux, given together.
-async function sameAsNative(browser, { columns, rows, steps, query, withCursor = true }) {
-  const { page, problems } = await openPage(browser, { query: query ?? `grid=${columns}x${rows}` });
+// Types the same steps into the page and into the native program, and
+// compares the screens after them.
+async function sameAsNative(browser, { columns, rows, steps }) {
+  const { page, problems } = await openPage(browser, { query: `grid=${columns}x${rows}` });
   const native = new NativeSession(columns, rows);
   try {
     await webIdle(page);
-    for (const step of steps) {
-      await typeInto(page, [step]);
-      if (typeof step === 'string' || step.key) native.type([step]);
-      if (step.viewport) native.type([{ resize: step.resize }]);
-    }
+    await typeInto(page, steps);
+    native.type(steps);
     await webIdle(page);
-    await assertSameAsNative(native, await webScreen(page), { withCursor });
+    await assertSameAsNative(native, await webScreen(page));
     assert.deepEqual(problems, []);
     return page;
   } finally {
@@ -153,7 +149,8 @@ test('keys typed before the questions are shown answer them in order', async () 
 
 test('a resize in the middle of an answer: the answer goes on and the grid follows the window', async () => {
   // The page's grid follows the window; tmux is resized to the grid the
-  // page got. The latitude is typed half before and half after.
+  // page got. The latitude is typed half before and half after, and then
+  // the longitude, in the new grid.
   const { page, problems } = await openPage(chromium.browser, {
     query: '',
     before: (p) => p.setViewport({ width: 900, height: 640 }),
@@ -164,7 +161,9 @@ test('a resize in the middle of an answer: the answer goes on and the grid follo
     const native = new NativeSession(first.columns, first.rows.length);
     try {
       await assertSameAsNative(native, first);
-      const steps = ['y\n', { wait: true }, '40,2'];
+      // Blanks first, so that the answer is wider than the new grid: it is
+      // laid out again in the new width.
+      const steps = ['y\n', { wait: true }, ' '.repeat(56) + '40,2'];
       await typeInto(page, steps);
       native.type(steps);
       await webIdle(page);
@@ -179,11 +178,11 @@ test('a resize in the middle of an answer: the answer goes on and the grid follo
       native.type(rest);
       await webIdle(page);
       const after = await webScreen(page);
-      assert.ok(after.rows.includes('40,26,46'), after.rows.join('\n'));
+      assert.ok(after.rows.some((row) => row.endsWith('40,26,46')), after.rows.join('\n'));
       assert.ok(after.rows.includes('Input the Longitude of site (D,M,S, W is negative)-'));
       // The page and the terminal agree on everything that stands on the
       // screen after the resize and where the cursor went.
-      await assertSameAsNative(native, after);
+      await assertSameAsNative(native, after, { withScrollback: false });
       assert.deepEqual(problems, []);
     } finally {
       native.close();
@@ -213,7 +212,7 @@ test('on a phone: a tap brings up the keyboard, and a session typed there gives 
       try {
         const steps = answered(sampleAnswers);
         await typeInto(page, steps);
-        native.type(steps.filter((step) => typeof step === 'string'));
+        native.type(steps);
         await webEnded(page);
         await assertSameAsNative(native, await webScreen(page));
         assert.deepEqual(problems, []);

@@ -121,7 +121,7 @@ async function webEnded(page) {
 
 // Types a script of steps into the page key by key: a string is typed as
 // it stands ('\n' presses Enter), { key } presses one named key, { wait }
-// waits until the program is idle, { viewport } resizes the window.
+// waits until the program is idle.
 async function typeInto(page, steps) {
   for (const step of steps) {
     if (typeof step === 'string') {
@@ -132,11 +132,6 @@ async function typeInto(page, steps) {
     } else if (step.key) {
       await page.keyboard.press(step.key);
     } else if (step.wait) {
-      await webIdle(page);
-    } else if (step.viewport) {
-      await page.setViewport(step.viewport);
-      await page.waitForFunction((columns) => window.quelmarisPage.terminal.cols === columns,
-        { timeout: waitMilliseconds }, step.expectColumns);
       await webIdle(page);
     }
   }
@@ -166,6 +161,8 @@ class NativeSession {
       { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   }
 
+  // The same steps as typeInto, sent to tmux at once (the program takes
+  // them as type-ahead; { wait } needs nothing here), and { resize }.
   type(steps) {
     for (const step of steps) {
       if (typeof step === 'string') {
@@ -213,9 +210,11 @@ class NativeSession {
 
 // Waits until the native screen equals the page's (the program in tmux may
 // still be drawing), then compares them, so a difference is shown whole.
-async function assertSameAsNative(native, web, { withCursor = true } = {}) {
-  const strip = (screen) => (withCursor ? { scrolled: screen.scrolled, rows: screen.rows, cursor: screen.cursor }
-    : { scrolled: screen.scrolled, rows: screen.rows });
+// Without the scroll-back when the grid has changed width: the rows that
+// left the screen are rewrapped by each emulator in its own way.
+async function assertSameAsNative(native, web, { withScrollback = true } = {}) {
+  const strip = (screen) => (withScrollback ? { scrolled: screen.scrolled, rows: screen.rows, cursor: screen.cursor }
+    : { rows: screen.rows, cursor: screen.cursor });
   const expected = strip(web);
   const deadline = Date.now() + waitMilliseconds;
   let seen = strip(native.screen());
