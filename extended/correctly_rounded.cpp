@@ -178,6 +178,19 @@ void subtract(Fixed& out, const Word* a, const Word* b, int n) {
 
 // out = a * b, truncated (out may be a or b).
 void multiply(Fixed& out, const Word* a, const Word* b, int n) {
+  if (n == 2) {
+    // The first evaluation's width, written out: the four partial products.
+    const Wide low = static_cast<Wide>(a[0]) * b[0];
+    const Wide cross1 = static_cast<Wide>(a[0]) * b[1];
+    const Wide cross2 = static_cast<Wide>(a[1]) * b[0];
+    const Wide high = static_cast<Wide>(a[1]) * b[1];
+    const Wide middle = (low >> 64) + static_cast<Word>(cross1) + static_cast<Word>(cross2);
+    const Wide upper = high + (cross1 >> 64) + (cross2 >> 64) + (middle >> 64);
+    const Word p1 = static_cast<Word>(middle);
+    out.w[0] = (p1 >> 62) | (static_cast<Word>(upper) << 2);
+    out.w[1] = static_cast<Word>(upper >> 62);
+    return;
+  }
   Word product[2 * kMaxWords] = {};
   for (int i = 0; i < n; ++i) {
     Word carry = 0;
@@ -376,44 +389,48 @@ bool reduceLarge(Word m, int e, int n, Reduced& out) {
     }
     product[window] = carry;
     const int words = window + 1;
-    // The product's bit 0 has weight 2^(e - j0 - 64 window + 1).
+    // The product's bit 0 has weight 2^(e - j0 - 64 window + 1); the
+    // fraction is its bits below fractionBits (fractionBits >= 64 window - 2).
     const int fractionBits = j0 + 64 * window - 1 - e;
-    auto bit = [&](int position) -> int {
-      if (position < 0 || position >= 64 * words) return 0;
-      return (product[position / 64] >> (position % 64)) & 1;
-    };
-    int quadrant = bit(fractionBits) | (bit(fractionBits + 1) << 1);
+    const int fw = fractionBits / 64;
+    const int fb = fractionBits % 64;
+    // The bits from fractionBits up: the integer part, modulo 4 here.
+    Word integer = product[fw] >> fb;
+    if (fb != 0 && fw + 1 < words) integer |= product[fw + 1] << (64 - fb);
+    int quadrant = static_cast<int>(integer & 3);
+    // Keep the fraction alone.
+    for (int i = fw + 1; i < words; ++i) product[i] = 0;
+    product[fw] &= fb == 0 ? 0 : (~Word{0} >> (64 - fb));
+    const int halfWord = (fractionBits - 1) / 64;
+    const Word halfBit = Word{1} << ((fractionBits - 1) % 64);
     bool negative = false;
-    if (bit(fractionBits - 1)) {
-      // Fraction at least 1/2: take the next quarter turn and 1 - fraction.
+    if ((product[halfWord] & halfBit) != 0) {
+      // Fraction at least 1/2: take the next quarter turn and 1 - fraction,
+      // the two's complement of the fraction within its bits.
       quadrant = (quadrant + 1) & 3;
       negative = true;
-      // Two's complement of the fraction bits.
       Word borrow = 1;
-      for (int i = 0; i < words; ++i) {
+      for (int i = 0; i <= halfWord; ++i) {
         const Word v = ~product[i] + borrow;
         borrow = (borrow != 0 && v == 0) ? 1 : 0;
         product[i] = v;
       }
+      if (fb != 0) product[halfWord] &= ~Word{0} >> (64 - ((fractionBits - 1) % 64 + 1));
     }
-    // Clear the integer bits.
-    for (int position = fractionBits; position < 64 * words; ++position) {
-      product[position / 64] &= ~(Word{1} << (position % 64));
-    }
-    int top = fractionBits - 1;
-    while (top >= 0 && !bit(top)) --top;
+    int topWord = halfWord;
+    while (topWord >= 0 && product[topWord] == 0) --topWord;
     // Bits below 2^64 units are spoiled by the bits of 2/pi cut off.
+    const int top = topWord < 0 ? -1 : 64 * topWord + 63 - __builtin_clzll(product[topWord]);
     if (top - 64 < 64 * n + 8) continue;
     // Normalize: the fraction's leading bit to weight 1/2 of a fixed value.
     const int zeros = fractionBits - 1 - top;  // fraction = Phi * 2^-zeros
     Fixed phi;
     const int low = top - (64 * n - 3);  // product bit landing on bit 0
     for (int i = 0; i < n; ++i) {
-      Word v = 0;
       const int start = low + 64 * i;
       const int word = start / 64;
       const int offset = start % 64;
-      v = product[word] >> offset;
+      Word v = product[word] >> offset;
       if (offset != 0 && word + 1 < words) v |= product[word + 1] << (64 - offset);
       phi.w[i] = v;
     }
@@ -602,16 +619,22 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
     carry = static_cast<Word>(t >> 64);
   }
   product[lw] = carry;
-  const int fractionBits = 64 * lw - 2 - e;
-  auto bit = [&](int position) -> Word {
-    if (position < 0 || position >= 64 * (lw + 1)) return 0;
-    return (product[position / 64] >> (position % 64)) & 1;
+  const int fractionBits = 64 * lw - 2 - e;  // 816 to 896
+  // Bits from position `low` on, 64 of them (none beyond the product).
+  auto bitsFrom = [&](int low) -> Word {
+    const int word = low / 64;
+    const int offset = low % 64;
+    if (word > lw) return 0;
+    Word v = product[word] >> offset;
+    if (offset != 0 && word + 1 <= lw) v |= product[word + 1] << (64 - offset);
+    return v;
   };
-  int N = 0;
-  for (int i = 15; i >= 0; --i) N = (N << 1) | static_cast<int>(bit(fractionBits + i));
+  // z < 2^15.
+  int N = static_cast<int>(bitsFrom(fractionBits) & 0xFFFF);
   bool fNegative = false;
-  if (bit(fractionBits - 1)) {
-    // f = fraction - 1: take the magnitude 1 - fraction.
+  if ((bitsFrom(fractionBits - 1) & 1) != 0) {
+    // f = fraction - 1: take the magnitude 1 - fraction (two's complement;
+    // the bits from fractionBits up are not read again).
     ++N;
     fNegative = true;
     Word borrow = 1;
@@ -630,12 +653,8 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
     // |f| as a fixed-point value: fraction bits fractionBits-1 down.
     Fixed f;
     const int low = fractionBits - (64 * n - 2);
-    for (int i = 0; i < n; ++i) {
-      Word v = 0;
-      for (int b = 0; b < 64; ++b) v |= bit(low + 64 * i + b) << b;
-      f.w[i] = v;
-    }
-    // Clear anything at or above the integer bits of the fraction.
+    for (int i = 0; i < n; ++i) f.w[i] = bitsFrom(low + 64 * i);
+    // Clear the integer bits.
     f.w[n - 1] &= (Word{1} << 62) - 1;
     Fixed u;
     multiply(u, f.w, leading(tables::kLn2, n), n);
