@@ -16,9 +16,10 @@
 //   up to the bits cut off below the window. When the fraction x * 2/pi - q
 //   is so small that the window leaves too few of its bits (arguments close
 //   to a multiple of pi/2), the window is widened and the product taken
-//   again. Then sin r = r * S(r^2) and cos r = C(r^2), the Taylor series in
-//   r^2 summed by Horner's rule from the term where the tail falls below a
-//   quarter of the last fraction bit (for |r| <= 1).
+//   again. Over the best approximations to multiples of pi/2 of every
+//   exponent (the continued fractions of 2^k / pi) the fraction has at most
+//   76 leading zero bits; the widest window leaves room for about 300.
+//   Then sin r = r * S(r^2) and cos r = C(r^2), Taylor series in r^2.
 // - atan x: for |x| > 1, atan x = pi/2 - atan(1/x). With c = k/64 the
 //   nearest sixty-fourth to x (or to 1/x), atan x = atan c + atan t with
 //   t = (x - c) / (1 + x c), |t| <= 1/128, computed from the exact
@@ -28,6 +29,10 @@
 // - 10^y = 2^N * exp(f ln 2) with z = y log2 10 = N + f, N the nearest
 //   integer and |f| <= 1/2; exp u is its Taylor series for |u| <= 0.35.
 //
+// Each series stops where the tail falls below a quarter of the last
+// fraction bit, and is summed as its even and its odd terms, each by
+// Horner's rule in the square of its variable.
+//
 // The constants (pi/2, ln 2, log2 10, atan(k/64), the coefficients, and
 // 17408 bits of 2/pi for the whole exponent range) are in function_tables.h,
 // written by generate_function_tables.py from exact integer arithmetic.
@@ -35,8 +40,8 @@
 // Error bound. Every product is truncated to n words (error below one unit
 // of the last fraction bit, an ulp), every constant is truncated (below one
 // ulp), every Horner step adds at most two ulps and multiplies the error
-// carried in by the argument, which is at most 1; a series of M terms
-// therefore errs by at most 2M + 1 ulps, M <= 80. The reduced argument of
+// carried in by the square, which is at most 1; a series of M terms
+// therefore errs by at most 2M + 3 ulps, M <= 80. The reduced argument of
 // sine and cosine errs by at most 4 ulps relative to its leading bit, the
 // quotient t of the arctangent by one, the fraction f of the power by one.
 // Multiplying an erring value by another (both below 2) at most doubles and
@@ -44,16 +49,17 @@
 // the rounding test below allows 2^11.
 //
 // Ziv's strategy. The first evaluation takes n = 2 words: 126 fraction
-// bits against the 64 kept (at most 3 leading zero bits of F), so about 50
+// bits against the 64 kept (at most 8 leading zero bits of F), so some 45
 // bits lie between the last kept bit and the error. The rounding can only
 // go either way if the discarded bits, apart from the first, are all zeros
-// or all ones down to the error, about 2^-48 for a value that behaves
-// randomly; only then is the value evaluated again with 4, and then with 8
-// words (the cap: 510 fraction bits, held in fixed-size arrays on the
-// stack). The hardest cases known for a 64-bit significand need some 130 to
-// 150 bits; a value still undecided at 8 words is rounded as it stands. No
-// value is ever exactly on a rounding boundary except the exact ones, which
-// are answered before: sin 0, atan 0, cos 0, 10^0 and 10^n for n = 1..27 (a
+// or all ones down to the error, about one value in 2^44 for a value that
+// behaves randomly (none in 1.6 x 10^7 program-like and random arguments);
+// only then is the value evaluated again with 4, and then with 8 words (the
+// cap: 510 fraction bits, held in fixed-size arrays on the stack). The
+// hardest cases known for a 64-bit significand need some 130 to 150 bits; a
+// value still undecided at 8 words is rounded as it stands. No value is
+// ever exactly on a rounding boundary except the exact ones, which are
+// answered before: sin 0, atan 0, cos 0, 10^0 and 10^n for n = 1..27 (a
 // nonzero sine, cosine or arctangent of a rational is irrational, and 10^y
 // is a binary fraction only for integer y), and arguments so small that the
 // result is the argument or 1 within a quarter of the last bit.
@@ -75,7 +81,15 @@ constexpr int kMaxWords = tables::kWords;
 // Words of the widest 2/pi window: the value at 8 words, its leading zeros
 // (near multiples of pi/2) and the bits spoiled below the window.
 constexpr int kMaxWindowWords = kMaxWords + 6;
-constexpr int kFirstWords = 2;
+// The width of the first evaluation: 2 words. The tests build these
+// functions again starting at 4 and at 8 words, so that the wider
+// evaluations, which ordinary arguments almost never reach, are checked
+// against the reference as thoroughly as the first.
+#ifndef QUELMARIS_FUNCTIONS_FIRST_WORDS
+#define QUELMARIS_FUNCTIONS_FIRST_WORDS 2
+#endif
+constexpr int kFirstWords = QUELMARIS_FUNCTIONS_FIRST_WORDS;
+static_assert(kFirstWords == 2 || kFirstWords == 4 || kFirstWords == kMaxWords);
 // The error of F in ulps is below 2^kErrorBits.
 constexpr int kErrorBits = 11;
 
@@ -145,18 +159,22 @@ struct Fixed {
   Word w[kMaxWords];
 };
 
-const Word* leading(const Word* table, int n) { return table + (tables::kWords - n); }
+template <int n>
+[[gnu::always_inline]] inline const Word* leading(const Word* table) { return table + (tables::kWords - n); }
 
-void setZero(Fixed& a, int n) {
+template <int n>
+[[gnu::always_inline]] inline void setZero(Fixed& a) {
   for (int i = 0; i < n; ++i) a.w[i] = 0;
 }
 
-void copy(Fixed& out, const Word* a, int n) {
+template <int n>
+[[gnu::always_inline]] inline void copy(Fixed& out, const Word* a) {
   for (int i = 0; i < n; ++i) out.w[i] = a[i];
 }
 
 // out = a + b (the sum stays below 4).
-void add(Fixed& out, const Word* a, const Word* b, int n) {
+template <int n>
+[[gnu::always_inline]] inline void add(Fixed& out, const Word* a, const Word* b) {
   Word carry = 0;
   for (int i = 0; i < n; ++i) {
     const Wide s = static_cast<Wide>(a[i]) + b[i] + carry;
@@ -166,7 +184,8 @@ void add(Fixed& out, const Word* a, const Word* b, int n) {
 }
 
 // out = a - b, for a >= b.
-void subtract(Fixed& out, const Word* a, const Word* b, int n) {
+template <int n>
+[[gnu::always_inline]] inline void subtract(Fixed& out, const Word* a, const Word* b) {
   Word borrow = 0;
   for (int i = 0; i < n; ++i) {
     const Word d = a[i] - b[i];
@@ -177,8 +196,9 @@ void subtract(Fixed& out, const Word* a, const Word* b, int n) {
 }
 
 // out = a * b, truncated (out may be a or b).
-void multiply(Fixed& out, const Word* a, const Word* b, int n) {
-  if (n == 2) {
+template <int n>
+[[gnu::always_inline]] inline void multiply(Fixed& out, const Word* a, const Word* b) {
+  if constexpr (n == 2) {
     // The first evaluation's width, written out: the four partial products.
     const Wide low = static_cast<Wide>(a[0]) * b[0];
     const Wide cross1 = static_cast<Wide>(a[0]) * b[1];
@@ -190,7 +210,7 @@ void multiply(Fixed& out, const Word* a, const Word* b, int n) {
     out.w[0] = (p1 >> 62) | (static_cast<Word>(upper) << 2);
     out.w[1] = static_cast<Word>(upper >> 62);
     return;
-  }
+  } else {
   Word product[2 * kMaxWords] = {};
   for (int i = 0; i < n; ++i) {
     Word carry = 0;
@@ -205,10 +225,12 @@ void multiply(Fixed& out, const Word* a, const Word* b, int n) {
   for (int i = 0; i < n; ++i) {
     out.w[i] = (product[n - 1 + i] >> 62) | (product[n + i] << 2);
   }
+  }
 }
 
 // a >>= shift (bits), in place.
-void shiftRight(Fixed& a, int shift, int n) {
+template <int n>
+void shiftRight(Fixed& a, int shift) {
   if (shift <= 0) return;
   const int words = shift / 64;
   const int bits = shift % 64;
@@ -225,35 +247,54 @@ void shiftRight(Fixed& a, int shift, int n) {
 
 // The value of a 64-bit significand m as a fixed-point number m / 2^64 in
 // [1/2, 1) for a normal significand.
-void fromSignificand(Fixed& out, Word m, int n) {
-  setZero(out, n);
+template <int n>
+void fromSignificand(Fixed& out, Word m) {
+  setZero<n>(out);
   out.w[n - 1] = m >> 2;
   out.w[n - 2] = m << 62;
 }
 
-// Horner's rule over `terms` coefficients c[first], c[first + step], ...:
-// c0 + s (c1 + s (c2 + ...)), or c0 - s (c1 - s (c2 - ...)) when
-// alternating. Each inner value of an alternating sum here is positive,
-// since its terms fall in size.
-void horner(Fixed& out, const Word (*coefficients)[tables::kWords], int first, int step,
-            int terms, const Fixed& s, int n, bool alternating) {
-  const int last = first + step * (terms - 1);
-  copy(out, leading(coefficients[last], n), n);
-  for (int index = last - step; index >= first; index -= step) {
-    multiply(out, out.w, s.w, n);
-    const Word* c = leading(coefficients[index], n);
-    if (alternating) {
-      subtract(out, c, out.w, n);
-    } else {
-      add(out, c, out.w, n);
+// The polynomial c0 + c1 s + c2 s^2 + ... over `terms` coefficients
+// c[first], c[first + step], ..., or c0 - c1 s + c2 s^2 - ... when
+// alternating: the even and the odd terms each by Horner's rule in s^2,
+// side by side (two independent chains of products, about half as long as
+// one), then even - s * odd (or +). Every partial sum is positive and below
+// 2: the coefficients fall in size faster than s^2 <= 1 can lift them.
+template <int n>
+void polynomial(Fixed& out, const Word (*coefficients)[tables::kWords], int first, int step, int terms,
+                const Fixed& s, bool alternating) {
+  Fixed s2;
+  multiply<n>(s2, s.w, s.w);
+  const int evenTerms = (terms + 1) / 2;
+  const int oddTerms = terms / 2;
+  Fixed even, odd;
+  copy<n>(even, leading<n>(coefficients[first + step * 2 * (evenTerms - 1)]));
+  if (oddTerms > 0) {
+    copy<n>(odd, leading<n>(coefficients[first + step * (2 * (oddTerms - 1) + 1)]));
+  } else {
+    setZero<n>(odd);
+  }
+  for (int i = evenTerms - 2; i >= 0; --i) {
+    multiply<n>(even, even.w, s2.w);
+    add<n>(even, leading<n>(coefficients[first + step * 2 * i]), even.w);
+    if (i <= oddTerms - 2) {
+      multiply<n>(odd, odd.w, s2.w);
+      add<n>(odd, leading<n>(coefficients[first + step * (2 * i + 1)]), odd.w);
     }
+  }
+  multiply<n>(odd, odd.w, s.w);
+  if (alternating) {
+    subtract<n>(out, even.w, odd.w);
+  } else {
+    add<n>(out, even.w, odd.w);
   }
 }
 
 // out = numerator / denominator, truncated, for numerator < 4 * denominator
 // and denominator below 2^78: long division, 48 quotient bits at a time.
-void divide(Fixed& out, Wide numerator, Wide denominator, int n) {
-  setZero(out, n);
+template <int n>
+void divide(Fixed& out, Wide numerator, Wide denominator) {
+  setZero<n>(out);
   Wide quotient = numerator / denominator;
   Wide remainder = numerator % denominator;
   int position = 64 * n - 2;  // bit index of the next quotient bit above
@@ -278,13 +319,15 @@ void divide(Fixed& out, Wide numerator, Wide denominator, int n) {
 // below 2^kErrorBits ulps) to the extended format. Returns false when the
 // error leaves the rounding undecided.
 
-bool bitAt(const Fixed& f, int n, int position) {
+template <int n>
+bool bitAt(const Fixed& f, int position) {
   if (position < 0 || position >= 64 * n) return false;
   return (f.w[position / 64] >> (position % 64)) & 1;
 }
 
 // Whether bits low..high (inclusive) of f are all equal to `value`.
-bool bitsAllEqual(const Fixed& f, int n, int low, int high, bool value) {
+template <int n>
+bool bitsAllEqual(const Fixed& f, int low, int high, bool value) {
   for (int position = low; position <= high;) {
     if (position >= 64 * n) return !value;
     const int offset = position % 64;
@@ -298,7 +341,8 @@ bool bitsAllEqual(const Fixed& f, int n, int low, int high, bool value) {
 }
 
 // 64 bits of f starting at bit `low` (bits beyond f read as 0).
-Word bitsFrom(const Fixed& f, int n, int low) {
+template <int n>
+Word bitsFrom(const Fixed& f, int low) {
   if (low >= 64 * n) return 0;
   const int word = low / 64;
   const int offset = low % 64;
@@ -307,16 +351,12 @@ Word bitsFrom(const Fixed& f, int n, int low) {
   return v;
 }
 
-bool roundToExtended(const Fixed& f, int n, int E, bool negative, bool last, ExtendedBits& out) {
-  int top = 64 * n - 1;
-  while (top >= 0 && !bitAt(f, n, top)) {
-    if (f.w[top / 64] == 0) {
-      top -= 64;
-      continue;
-    }
-    --top;
-  }
-  if (top < 0) return false;
+template <int n>
+bool roundToExtended(const Fixed& f, int E, bool negative, bool last, ExtendedBits& out) {
+  int word = n - 1;
+  while (word >= 0 && f.w[word] == 0) --word;
+  if (word < 0) return false;
+  const int top = 64 * word + 63 - __builtin_clzll(f.w[word]);  // leading bit
   const int exponent = top - (64 * n - 2) + E;
   const int biased = exponent + kBias;
   const int kept = biased >= 1 ? 64 : 63 + biased;
@@ -326,15 +366,15 @@ bool roundToExtended(const Fixed& f, int n, int E, bool negative, bool last, Ext
   // midpoint or of a representable number.
   const int windowLow = kErrorBits;
   const int windowHigh = discarded - 2;
-  if (!last && (windowHigh < windowLow || bitsAllEqual(f, n, windowLow, windowHigh, false) ||
-                bitsAllEqual(f, n, windowLow, windowHigh, true))) {
+  if (!last && (windowHigh < windowLow || bitsAllEqual<n>(f, windowLow, windowHigh, false) ||
+                bitsAllEqual<n>(f, windowLow, windowHigh, true))) {
     return false;
   }
-  Word significand = discarded >= 64 * n ? 0 : bitsFrom(f, n, discarded);
+  Word significand = discarded >= 64 * n ? 0 : bitsFrom<n>(f, discarded);
   if (kept < 64 && kept > 0) significand &= (Word{1} << kept) - 1;
   if (kept <= 0) significand = 0;
   int resultBiased = biased >= 1 ? biased : 0;
-  if (bitAt(f, n, discarded - 1)) {
+  if (bitAt<n>(f, discarded - 1)) {
     ++significand;
     if (significand == 0) {  // carried out of 64 bits
       significand = kIntegerBit;
@@ -349,6 +389,22 @@ bool roundToExtended(const Fixed& f, int n, int E, bool negative, bool last, Ext
   }
   out = makeBits(negative, resultBiased, significand);
   return true;
+}
+
+// Ziv's strategy: evaluate with 2, then 4, then 8 words until the rounding
+// is decided; at 8 words the value is rounded as it stands.
+template <typename Evaluate>
+ExtendedBits withZiv(const Evaluate& evaluate) {
+  static_assert(kMaxWords == 8);
+  ExtendedBits result{};
+  if constexpr (kFirstWords <= 2) {
+    if (evaluate.template operator()<2>(result)) return result;
+  }
+  if constexpr (kFirstWords <= 4) {
+    if (evaluate.template operator()<4>(result)) return result;
+  }
+  evaluate.template operator()<8>(result);
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -366,7 +422,8 @@ struct Reduced {
 // Payne-Hanek reduction of m * 2^e >= 1. Returns false when even the widest
 // window leaves too few bits of the fraction (never for an extended value:
 // the closest to a multiple of pi/2 leaves more than 300 of its 832 bits).
-bool reduceLarge(Word m, int e, int n, Reduced& out) {
+template <int n>
+bool reduceLarge(Word m, int e, Reduced& out) {
   for (int window = n + 2; window <= kMaxWindowWords; window += 2) {
     // Bits j0 .. j0 + 64 window - 1 of 2/pi (bit j has weight 2^-j); the
     // bits before j0 give multiples of 4 times the integer m * 2^(e - j).
@@ -434,7 +491,7 @@ bool reduceLarge(Word m, int e, int n, Reduced& out) {
       if (offset != 0 && word + 1 < words) v |= product[word + 1] << (64 - offset);
       phi.w[i] = v;
     }
-    multiply(out.R, phi.w, leading(tables::kHalfPi, n), n);
+    multiply<n>(out.R, phi.w, leading<n>(tables::kHalfPi));
     out.exponent = -zeros;
     out.negative = negative;
     out.quadrant = quadrant;
@@ -443,16 +500,17 @@ bool reduceLarge(Word m, int e, int n, Reduced& out) {
   return false;
 }
 
-void reduce(const Argument& a, int n, Reduced& out) {
+template <int n>
+void reduce(const Argument& a, Reduced& out) {
   if (leadingExponent(a) < 0) {
-    fromSignificand(out.R, a.significand, n);
+    fromSignificand<n>(out.R, a.significand);
     out.exponent = a.exponent + 64;
     out.negative = false;
     out.quadrant = 0;
     return;
   }
-  if (!reduceLarge(a.significand, a.exponent, n, out)) {
-    setZero(out.R, n);
+  if (!reduceLarge<n>(a.significand, a.exponent, out)) {
+    setZero<n>(out.R);
     out.exponent = 0;
     out.negative = false;
     out.quadrant = 0;
@@ -460,29 +518,31 @@ void reduce(const Argument& a, int n, Reduced& out) {
 }
 
 // r^2 as a fixed-point value.
-void squareOf(Fixed& s, const Fixed& R, int exponent, int n) {
-  multiply(s, R.w, R.w, n);
-  shiftRight(s, -2 * exponent, n);
+template <int n>
+void squareOf(Fixed& s, const Fixed& R, int exponent) {
+  multiply<n>(s, R.w, R.w);
+  shiftRight<n>(s, -2 * exponent);
 }
 
 // sin |r| = R * S(r^2) * 2^exponent, or cos r = C(r^2).
-void sinOfReduced(Fixed& out, const Reduced& r, const Fixed& s, int n) {
-  horner(out, tables::kInverseFactorial, 1, 2, tables::kSinTerms[n - 1], s, n, true);
-  multiply(out, out.w, r.R.w, n);
+template <int n>
+void sinOfReduced(Fixed& out, const Reduced& r, const Fixed& s) {
+  polynomial<n>(out, tables::kInverseFactorial, 1, 2, tables::kSinTerms[n - 1], s, true);
+  multiply<n>(out, out.w, r.R.w);
 }
 
-void cosOfReduced(Fixed& out, const Fixed& s, int n) {
-  horner(out, tables::kInverseFactorial, 0, 2, tables::kCosTerms[n - 1], s, n, true);
+template <int n>
+void cosOfReduced(Fixed& out, const Fixed& s) {
+  polynomial<n>(out, tables::kInverseFactorial, 0, 2, tables::kCosTerms[n - 1], s, true);
 }
 
 // sine (wantCosine false) or cosine of a finite nonzero argument.
 ExtendedBits sinOrCos(const Argument& a, bool wantCosine) {
-  ExtendedBits result{};
-  for (int n = kFirstWords; n <= kMaxWords; n *= 2) {
+  return withZiv([&]<int n>(ExtendedBits& result) {
     Reduced r;
-    reduce(a, n, r);
+    reduce<n>(a, r);
     Fixed s;
-    squareOf(s, r.R, r.exponent, n);
+    squareOf<n>(s, r.R, r.exponent);
     // sin(q pi/2 + r) and cos(q pi/2 + r) from sin r and cos r.
     const int quadrant = wantCosine ? (r.quadrant + 1) & 3 : r.quadrant;
     const bool useCosine = (quadrant & 1) != 0;
@@ -490,28 +550,27 @@ ExtendedBits sinOrCos(const Argument& a, bool wantCosine) {
     Fixed value;
     int E = 0;
     if (useCosine) {
-      cosOfReduced(value, s, n);
+      cosOfReduced<n>(value, s);
     } else {
-      sinOfReduced(value, r, s, n);
+      sinOfReduced<n>(value, r, s);
       E = r.exponent;
       negative = negative != r.negative;
     }
     if (!wantCosine) negative = negative != a.negative;
-    if (roundToExtended(value, n, E, negative, n == kMaxWords, result)) return result;
-  }
-  return result;
+    return roundToExtended<n>(value, E, negative, n == kMaxWords, result);
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Arctangent.
 
 // atan t / t, the series in t^2 = s.
-void atanSeries(Fixed& out, const Fixed& s, int n) {
-  horner(out, tables::kInverseOdd, 0, 1, tables::kAtanTerms[n - 1], s, n, true);
+template <int n>
+void atanSeries(Fixed& out, const Fixed& s) {
+  polynomial<n>(out, tables::kInverseOdd, 0, 1, tables::kAtanTerms[n - 1], s, true);
 }
 
 ExtendedBits atanFinite(const Argument& a) {
-  ExtendedBits result{};
   const Word m = a.significand;
   const int e = a.exponent;
   const int lead = leadingExponent(a);
@@ -526,16 +585,16 @@ ExtendedBits atanFinite(const Argument& a) {
     const Wide q = (Wide{1} << (-e + 7)) / m;
     k = static_cast<int>((q + 1) >> 1);
   }
-  for (int n = kFirstWords; n <= kMaxWords; n *= 2) {
-    Fixed t;       // |t| * 2^tExponent
+  return withZiv([&]<int n>(ExtendedBits& result) {
+    Fixed t;  // |t| * 2^tExponent
     int tExponent = 0;
     bool tNegative = false;
     if (k == 0 && !aboveOne) {
-      fromSignificand(t, m, n);
+      fromSignificand<n>(t, m);
       tExponent = e + 64;
     } else if (k == 0) {
       // t = 1/x = 2^-e / m = (2^63 / m) * 2^(-e - 63).
-      divide(t, Wide{1} << 63, m, n);
+      divide<n>(t, Wide{1} << 63, m);
       tExponent = -e - 63;
     } else {
       // x = m / 2^sh. x <= 1: t = (64 m - k 2^sh) / (64 2^sh + k m);
@@ -555,36 +614,35 @@ ExtendedBits atanFinite(const Argument& a) {
         numerator = tNegative ? small - big : big - small;
         denominator = mm + kk;
       }
-      divide(t, numerator, denominator, n);
+      divide<n>(t, numerator, denominator);
     }
     Fixed s;
-    squareOf(s, t, tExponent, n);
+    squareOf<n>(s, t, tExponent);
     Fixed part;
-    atanSeries(part, s, n);
-    multiply(part, part.w, t.w, n);  // atan |t| = part * 2^tExponent
+    atanSeries<n>(part, s);
+    multiply<n>(part, part.w, t.w);  // atan |t| = part * 2^tExponent
     Fixed value;
     int E = 0;
     if (k == 0 && !aboveOne) {
       value = part;
       E = tExponent;
     } else {
-      shiftRight(part, -tExponent, n);
+      shiftRight<n>(part, -tExponent);
       // atan c + atan t, then pi/2 minus that above 1.
       Fixed base;
-      copy(base, leading(tables::kAtanOfSixtyFourths[k], n), n);
+      copy<n>(base, leading<n>(tables::kAtanOfSixtyFourths[k]));
       if (aboveOne) {
-        subtract(base, leading(tables::kHalfPi, n), base.w, n);
+        subtract<n>(base, leading<n>(tables::kHalfPi), base.w);
         tNegative = !tNegative;
       }
       if (tNegative) {
-        subtract(value, base.w, part.w, n);
+        subtract<n>(value, base.w, part.w);
       } else {
-        add(value, base.w, part.w, n);
+        add<n>(value, base.w, part.w);
       }
     }
-    if (roundToExtended(value, n, E, a.negative, n == kMaxWords, result)) return result;
-  }
-  return result;
+    return roundToExtended<n>(value, E, a.negative, n == kMaxWords, result);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -605,7 +663,7 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
   }
   const Word m = a.significand;
   const int e = a.exponent;  // -131 <= e <= -51
-  if (!a.negative && (m << (64 + e)) == 0) {
+  if (!a.negative && e >= -63 && (m << (64 + e)) == 0) {  // an integer y >= 1
     const Word power = m >> -e;
     if (power <= 27) return exactPowerOfTen(static_cast<int>(power));
   }
@@ -621,7 +679,7 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
   product[lw] = carry;
   const int fractionBits = 64 * lw - 2 - e;  // 816 to 896
   // Bits from position `low` on, 64 of them (none beyond the product).
-  auto bitsFrom = [&](int low) -> Word {
+  auto productBits = [&](int low) -> Word {
     const int word = low / 64;
     const int offset = low % 64;
     if (word > lw) return 0;
@@ -630,9 +688,9 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
     return v;
   };
   // z < 2^15.
-  int N = static_cast<int>(bitsFrom(fractionBits) & 0xFFFF);
+  int N = static_cast<int>(productBits(fractionBits) & 0xFFFF);
   bool fNegative = false;
-  if ((bitsFrom(fractionBits - 1) & 1) != 0) {
+  if ((productBits(fractionBits - 1) & 1) != 0) {
     // f = fraction - 1: take the magnitude 1 - fraction (two's complement;
     // the bits from fractionBits up are not read again).
     ++N;
@@ -648,21 +706,19 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
     N = -N;
     fNegative = !fNegative;
   }
-  ExtendedBits result{};
-  for (int n = kFirstWords; n <= kMaxWords; n *= 2) {
+  return withZiv([&]<int n>(ExtendedBits& result) {
     // |f| as a fixed-point value: fraction bits fractionBits-1 down.
     Fixed f;
     const int low = fractionBits - (64 * n - 2);
-    for (int i = 0; i < n; ++i) f.w[i] = bitsFrom(low + 64 * i);
+    for (int i = 0; i < n; ++i) f.w[i] = productBits(low + 64 * i);
     // Clear the integer bits.
     f.w[n - 1] &= (Word{1} << 62) - 1;
     Fixed u;
-    multiply(u, f.w, leading(tables::kLn2, n), n);
+    multiply<n>(u, f.w, leading<n>(tables::kLn2));
     Fixed value;
-    horner(value, tables::kInverseFactorial, 0, 1, tables::kExpTerms[n - 1], u, n, fNegative);
-    if (roundToExtended(value, n, N, false, n == kMaxWords, result)) return result;
-  }
-  return result;
+    polynomial<n>(value, tables::kInverseFactorial, 0, 1, tables::kExpTerms[n - 1], u, fNegative);
+    return roundToExtended<n>(value, N, false, n == kMaxWords, result);
+  });
 }
 
 }  // namespace
@@ -704,9 +760,9 @@ ExtendedBits atanCorrectlyRounded(ExtendedBits x) {
     case Kind::infinity: {
       // pi/2 rounded: the fixed point value of the table, read at 2 words.
       Fixed half;
-      copy(half, leading(tables::kHalfPi, kFirstWords), kFirstWords);
+      copy<kFirstWords>(half, leading<kFirstWords>(tables::kHalfPi));
       ExtendedBits result{};
-      roundToExtended(half, kFirstWords, 0, a.negative, true, result);
+      roundToExtended<kFirstWords>(half, 0, a.negative, true, result);
       return result;
     }
     case Kind::finite: break;
