@@ -41,18 +41,6 @@ void giveConsoleBack() {
   ExitProcess(consoleClosedStatus);
 }
 
-BOOL WINAPI onControlRequest(DWORD request) {
-  switch (controlRequestAction(request)) {
-    case ControlRequestAction::ignore:
-      return TRUE;
-    case ControlRequestAction::restoreAndEnd:
-      endConsoleGone();
-    case ControlRequestAction::passOn:
-      break;
-  }
-  return FALSE;
-}
-
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
   giveConsoleBack();
   return giveBack.previousFilter != nullptr ? giveBack.previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
@@ -117,6 +105,18 @@ ConsoleKeyEvent keyEventOf(const KEY_EVENT_RECORD& key) {
 
 }  // namespace
 
+BOOL WINAPI handleConsoleControlRequest(DWORD request) {
+  switch (controlRequestAction(request)) {
+    case ControlRequestAction::ignore:
+      return TRUE;
+    case ControlRequestAction::restoreAndEnd:
+      endConsoleGone();
+    case ControlRequestAction::passOn:
+      break;
+  }
+  return FALSE;
+}
+
 WindowsConsole::~WindowsConsole() { close(); }
 
 ConsoleOpening WindowsConsole::open() {
@@ -158,7 +158,7 @@ ConsoleOpening WindowsConsole::open() {
   giveBack.cursor = cursor;
   InterlockedExchange(&giveBack.owed, 1);
   giveBack.previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
-  SetConsoleCtrlHandler(onControlRequest, TRUE);
+  SetConsoleCtrlHandler(handleConsoleControlRequest, TRUE);
   // Raw key mode: no line input, no echo, and no processed input, so that
   // Ctrl+C arrives as a key (the handler covers consoles that raise it).
   SetConsoleMode(input_, 0);

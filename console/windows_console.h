@@ -40,6 +40,12 @@ enum class ConsoleOpening {
 // console program that it ends for these reasons.
 inline constexpr unsigned consoleClosedStatus = 0xC000013A;
 
+// The console interrupt-request handler that open() installs (the console
+// calls it on a thread of its own): Ctrl+C and Ctrl+Break are declared
+// handled; the close, logoff and shutdown requests give the console back and
+// end the process with consoleClosedStatus; anything else is passed on.
+BOOL WINAPI handleConsoleControlRequest(DWORD request);
+
 class WindowsConsole final : public ConsoleDevice {
  public:
   WindowsConsole() = default;

@@ -28,9 +28,17 @@ foreach(subsystem console astro dialogue)
   set_tests_properties(${subsystem}_tests PROPERTIES TIMEOUT ${wine_test_timeout})
 endforeach()
 
+# The device needs a console: wine gives a program one on a terminal, so
+# script(1) runs it in a pseudo-terminal of its own.
 add_executable(windows_console_tests windows/windows_console_test.cpp)
-target_link_libraries(windows_console_tests PRIVATE quelmaris_console gtest gtest_main)
-add_test(NAME windows_console_tests COMMAND windows_console_tests)
+target_link_libraries(windows_console_tests PRIVATE quelmaris_console gtest)
+find_program(SCRIPT_EXECUTABLE script)
+if(CMAKE_CROSSCOMPILING_EMULATOR AND SCRIPT_EXECUTABLE)
+  add_test(NAME windows_console_tests
+    COMMAND ${SCRIPT_EXECUTABLE} -qefc "${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_console_tests>" /dev/null)
+else()
+  add_test(NAME windows_console_tests COMMAND windows_console_tests)
+endif()
 set_tests_properties(windows_console_tests PROPERTIES TIMEOUT ${wine_test_timeout})
 
 # The program with working storage that cannot be had: every allocation of
