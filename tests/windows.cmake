@@ -17,8 +17,9 @@ add_subdirectory(${QUELMARIS_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
 set(wine_test_timeout 600)
 foreach(subsystem console astro dialogue)
   file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
-  # The POSIX terminal's own tests need a POSIX system.
-  list(FILTER unit_sources EXCLUDE REGEX "/posix_terminal_test\\.cpp$")
+  # The POSIX terminal's own tests need a POSIX system, and its VT
+  # encoder's test libvterm, which is not built for Windows.
+  list(FILTER unit_sources EXCLUDE REGEX "/(posix_terminal|vt_encoder)_test\\.cpp$")
   if(NOT unit_sources)
     continue()
   endif()
@@ -29,13 +30,12 @@ foreach(subsystem console astro dialogue)
 endforeach()
 
 # The device needs a console: wine gives a program one on a terminal, so
-# script(1) runs it in a pseudo-terminal of its own.
+# it runs in a pseudo-terminal of its own.
 add_executable(windows_console_tests windows/windows_console_test.cpp)
 target_link_libraries(windows_console_tests PRIVATE quelmaris_console gtest)
-find_program(SCRIPT_EXECUTABLE script)
-if(CMAKE_CROSSCOMPILING_EMULATOR AND SCRIPT_EXECUTABLE)
-  add_test(NAME windows_console_tests
-    COMMAND ${SCRIPT_EXECUTABLE} -qefc "${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_console_tests>" /dev/null)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME windows_console_tests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/in_pseudo_terminal
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_console_tests>)
 else()
   add_test(NAME windows_console_tests COMMAND windows_console_tests)
 endif()
