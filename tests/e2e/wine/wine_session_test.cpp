@@ -119,12 +119,12 @@ bool showsRow(const TerminalSession& session, const std::string& text) {
 
 // Types the same keys into both and waits until wine's console shows what
 // the Linux program shows (its drawing can lag by a second on a loaded
-// machine).
+// machine, more when other programs keep it busy).
 ::testing::AssertionResult typedIntoBoth(TerminalSession& windows, TerminalSession& linux, const std::string& keys) {
   if (!windows.type(keys) || !linux.type(keys)) return ::testing::AssertionFailure() << "keys not taken";
   linux.settle(100ms);
   windows.waitFor([&] { return windows.screen() == linux.screen() && windows.cursor() == linux.cursor(); },
-                  wineWait / 6);
+                  wineWait);
   return sameScreens(windows, linux) << "after " << testing::PrintToString(keys);
 }
 

@@ -112,8 +112,8 @@ TEST(CodePage437Glyphs, ShowTheControlSymbolsAsciiAndTheUpperHalf) {
   const CodePageGlyphs glyphs = codePage437Glyphs();
   EXPECT_EQ(glyphs.glyph[0], u' ');
   EXPECT_EQ(glyphs.glyph[1], u'\u263a');
-  EXPECT_EQ(glyphs.glyph[' '], u' ');
-  EXPECT_EQ(glyphs.glyph['~'], u'~');
+  EXPECT_EQ(glyphs.glyph[0x20], u' ');
+  EXPECT_EQ(glyphs.glyph[0x7E], u'~');
   EXPECT_EQ(glyphs.glyph[127], u'\u2302');
   EXPECT_EQ(glyphs.glyph[128], u'\u00c7');
   EXPECT_EQ(glyphs.glyph[130], u'\u00e9');
@@ -146,7 +146,7 @@ TEST(SingleByteCodePageGlyphs, TakeTheUpperHalfAndKeepTheControlSymbols) {
   EXPECT_EQ(glyphs.glyph[0xE9], u'\u00e9');
   EXPECT_EQ(glyphs.glyph[7], page437.glyph[7]);
   EXPECT_EQ(glyphs.glyph[127], u'\u2302');
-  EXPECT_EQ(glyphs.glyph['A'], u'A');
+  EXPECT_EQ(glyphs.glyph[0x41], u'A');
   // Typed characters go back through the same glyphs.
   EXPECT_EQ(keyPresses(down(0, u'\u20ac'), glyphs).key, 0x80);
   EXPECT_EQ(keyPresses(down(0xDE, u'\u00e9'), glyphs).key, 0xE9);
