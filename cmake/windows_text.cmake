@@ -1,12 +1,12 @@
 # Writes a text for the Windows archive with CRLF line ends (cmake -P):
 #   -DINPUT=FILE -DOUTPUT=FILE      the file as it is
 #   -DGROFF=PROGRAM as well         the manual page INPUT formatted as plain
-#                                   text, 80 columns, no overstriking, in
-#                                   UTF-8 with a byte-order mark (so that
-#                                   every Notepad shows its degree signs
-#                                   and accented letters)
+#                                   text, 80 columns, no overstriking or
+#                                   hyphenation, in UTF-8 with a byte-order
+#                                   mark (so that every Notepad shows its
+#                                   degree signs and accented letters)
 if(DEFINED GROFF)
-  execute_process(COMMAND ${GROFF} -man -Tutf8 -P-c -P-b -P-u -rLL=78n ${INPUT}
+  execute_process(COMMAND ${GROFF} -man -Tutf8 -P-c -P-b -P-u -rLL=78n -rHY=0 ${INPUT}
     OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
     message(FATAL_ERROR "groff failed on ${INPUT}: ${errors}")
