@@ -136,7 +136,6 @@
   const page = {
     terminal,
     state: 'loading',   // loading, running, ended
-    starts: 0,
     waiting: false,
     pendingWrites: 0,
     typedBytes: () => typed.reduce((sum, chunk) => sum + chunk.length, 0),
@@ -201,7 +200,6 @@
     terminal.reset();
     showRestart(false);
     page.state = 'running';
-    page.starts += 1;
     terminal.focus();
     createQuelmaris({
       quelmarisHost: host,
