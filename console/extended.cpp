@@ -1,12 +1,6 @@
 #include "console/extended.h"
 
 #include <fenv.h>
-// TEMPORARY (web branch only, until the software extended backend is in).
-#if defined(__EMSCRIPTEN__)
-namespace quelmaris {
-void setFloatingPointEnvironment() {}
-}  // namespace quelmaris
-#else
 #include <fpu_control.h>
 #include <xmmintrin.h>
 
@@ -51,4 +45,3 @@ void setFloatingPointEnvironment() {
 }
 
 }  // namespace quelmaris
-#endif

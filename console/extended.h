@@ -13,11 +13,7 @@
 namespace quelmaris {
 
 using Extended = long double;
-// TEMPORARY (web branch only, until the software extended backend is in):
-// WebAssembly's long double is binary128, so the web build runs on it.
-#if !defined(__EMSCRIPTEN__)
 static_assert(LDBL_MANT_DIG == 64, "the extended type needs a 64-bit significand");
-#endif
 
 // A stored 32-bit float, or a constant held as a 64-bit float, loaded into an
 // expression: the one visible place where every load widens.
