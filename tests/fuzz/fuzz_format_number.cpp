@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/number_format.h"
 #include "console/numeric_answers.h"
 

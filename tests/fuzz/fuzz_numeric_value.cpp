@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/numeric_answers.h"
 
 namespace {

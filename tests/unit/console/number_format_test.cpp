@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/memory_console.h"
 #include "exact_arithmetic.h"
 

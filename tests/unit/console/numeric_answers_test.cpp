@@ -11,7 +11,7 @@
 #include <string>
 #include <xmmintrin.h>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "exact_arithmetic.h"
 
 namespace quelmaris {
