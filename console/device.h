@@ -23,6 +23,11 @@ struct CellPosition {
 // Enter delivered as 13 and Backspace as 8.
 inline constexpr int enterKey = 13;
 inline constexpr int backspaceKey = 8;
+// Not a key: the grid has changed its size since the last key. The device
+// has already fitted the cells it holds into the new grid and redrawn them;
+// the line reader lays the answer being typed out again in the new width.
+// No key uses a code above 255.
+inline constexpr int resizedKey = 256;
 
 class ConsoleDevice {
  public:
@@ -38,7 +43,7 @@ class ConsoleDevice {
   // Moves every row up by one; the bottom row becomes blank, light grey on
   // black. The cursor does not move.
   virtual void scrollUp() = 0;
-  // Waits for the next key and returns its code (see above).
+  // Waits for the next key and returns its code (see above), or resizedKey.
   virtual int nextKey() = 0;
   virtual void setCursorVisible(bool visible) = 0;
 };

@@ -42,14 +42,74 @@ void eraseLastCharacter(Console& console, AnswerLine& line) {
   --line.length;
 }
 
+// Where the answer's first cell is, as a column and the width the answer was
+// laid out in; its row follows from the cursor, which stands after the
+// answer's last character.
+struct AnswerLayout {
+  int startColumn;
+  int columns;
+};
+
+// The grid has a new size: the device has fitted its cells into it, rows
+// kept whole, so the answer's rows still stand together above the cursor,
+// cut at the right or followed by blanks. Its cells are blanked and the
+// answer written again from its first cell in the new width, so that
+// Backspace, which follows the width, steps back over what the screen shows.
+void layOutAgain(Console& console, const AnswerLine& line, AnswerLayout& layout) {
+  const GridSize grid = console.device.gridSize();
+  const CellPosition cursor = console.device.cursorPosition();
+  // The row of the first cell in the old layout. A full bottom row with its
+  // scroll owed has the cursor on the answer's last row, not below it (or,
+  // with nothing typed yet, on the row above the answer's first cell).
+  const int cells = layout.startColumn + line.length;
+  int startRow = cursor.row - cells / layout.columns + (console.pendingScroll ? 1 : 0);
+  int startColumn = layout.startColumn;
+  // A question cut at the new right edge: the answer starts on the next row.
+  if (startColumn >= grid.columns) {
+    startColumn = 0;
+    ++startRow;
+  }
+  static constexpr char blanks[] = "                                                                ";
+  constexpr int blankCount = sizeof blanks - 1;
+  for (int row = std::max(startRow, 0); row <= cursor.row; ++row) {
+    for (int column = row == startRow ? startColumn : 0; column < grid.columns; column += blankCount) {
+      const int count = std::min(blankCount, grid.columns - column);
+      console.device.writeCells(column, row, std::string_view(blanks, static_cast<std::size_t>(count)));
+    }
+  }
+  layout = {startColumn, grid.columns};
+  // An answer whose start has gone above the top row goes on from the top
+  // row with the characters that fall there.
+  int skipped = 0;
+  if (startRow < 0) {
+    skipped = std::min(-startRow * grid.columns - startColumn, line.length);
+    startRow = 0;
+    startColumn = 0;
+  }
+  if (startRow > grid.rows - 1) {
+    // Below a full bottom row: the first character scrolls, as after a text
+    // that filled that row.
+    placeCursor(console, 1, grid.rows);
+    console.pendingScroll = true;
+  } else {
+    placeCursor(console, startColumn + 1, startRow + 1);
+  }
+  printText(console, line.view().substr(static_cast<std::size_t>(skipped)));
+}
+
 }  // namespace
 
 std::string_view readAnswerLine(Console& console) {
   AnswerLine& line = console.answerLine;
   console.device.setCursorVisible(true);
   line.length = 0;
+  AnswerLayout layout{console.device.cursorPosition().column, console.device.gridSize().columns};
   for (;;) {
     const int key = console.device.nextKey();
+    if (key == resizedKey) {
+      layOutAgain(console, line, layout);
+      continue;
+    }
     if (key == enterKey) {
       newLine(console);
       return line.view();

@@ -1,92 +1,141 @@
-// The POSIX terminal device.
+// The POSIX terminal device: its lifecycle and the signals.
 //
-// Every escape sequence this file writes, and what gives the terminal back
-// at exit (normal end, SIGHUP, SIGTERM, SIGQUIT, hang-up, and SIGTSTP until
-// SIGCONT):
+// What is changed, and where it is given back:
+// - The keyboard's termios modes: raw while the program is the terminal's
+//   foreground job; the modes found at start are set back.
+// - Autowrap, colours, cursor visibility: see console/vt_encoder.h; the
+//   give-back sequence undoes them.
+// - Signal dispositions: saved at start and set back at close.
 //
-//   ESC [ ? 7 l          autowrap off, so writing the last column never
-//                        wraps by itself                 undone by ESC [ ? 7 h
-//   ESC [ 37 ; 40 m      light grey on black for everything written
-//                                                        undone by ESC [ 0 m
-//   ESC [ ? 25 l / h     hide / show the text cursor     undone by ESC [ ? 25 h
-//   ESC [ row ; col H    cursor to a cell, 1-based       nothing to undo
-//   LF on the bottom row scroll up by one row; the top row goes to the
-//                        terminal's scroll-back          nothing to undo
-//   ESC [ 6 n            ask where the cursor stands; the terminal answers
-//                        ESC [ row ; col R on the keyboard   nothing to undo
-//
-// The keyboard's termios modes are read at start and set back as they were.
-// Glyphs: bytes 32-126 are written as themselves, every other byte of code
-// page 437 as the UTF-8 of its glyph, so no control byte reaches the terminal
-// from a cell.
-//
-// Output is gathered and written in one call when the cursor is placed (so
-// once at the end of every printText), before a key is awaited, at close and
-// at a stop, and when 64 KiB have gathered.
-//
-// Nothing is written that would change nothing on the screen:
-// - The colours go out with the modes whenever raw mode is taken: at start
-//   and on every continue (a stop gives them back, and the shell may draw in
-//   others meanwhile). Updates do not repeat them.
-// - ESC [ row ; col H is left out when the terminal's cursor is known to
-//   stand on that cell already, and a scroll's line feed needs no placement
-//   when the cursor is known to be on the bottom row. The cursor is known
-//   after a placement inside the grid, and after k glyphs written from column
-//   c when c + k < W and all of them are ASCII: it then stands at c + k. It
-//   is unknown at start and after the cursor report, after a continue, after
-//   a resize, after a line feed, after a write that reaches the last column
-//   (terminals differ on where the cursor is left), and after a glyph beyond
-//   ASCII (a terminal that draws East-Asian ambiguous characters wide gives
-//   it two cells). A placement not known to be redundant is written in full.
-// - Output gathered on a known cursor and overtaken by a continue or a
-//   resize before it is written gets that cursor's placement in front, so it
-//   lands where it would have landed with every placement written.
-// Nobody else is expected to write to the terminal while the device holds
-// it: what another program writes meanwhile can leave the cursor or the
-// colours astray until the next full placement or continue.
+// Signals:
+// - Every catchable signal whose default action ends the process (SIGHUP,
+//   SIGTERM, SIGQUIT, SIGUSR1, SIGSEGV, the real-time signals and the rest
+//   of the list below) runs giveBackAndEnd on an alternate stack obtained at
+//   start, with every other signal blocked: it writes the give-back
+//   sequence, sets the saved modes back, resets the signal to its default
+//   action, and raises it again, so the exit status still names it. Only
+//   async-signal-safe calls are made there, so a fault of the program's own
+//   (a stack overflow included) restores the terminal too. A signal ignored
+//   when the program starts stays ignored.
+// - SIGINT is ignored (Ctrl+C is a key; a SIGINT sent by kill does nothing),
+//   SIGPIPE too, so that a vanished terminal shows as a failed write.
+// - SIGTSTP, SIGCONT and SIGWINCH are noted and wake the key wait; the
+//   device acts on them in its next operation. A stop gives the terminal
+//   back first. A continue takes raw mode again only when the program is the
+//   foreground job, and draws the screen again from the shadow grid. A
+//   resize is applied when the program next reads a key (see
+//   terminal_input.cpp).
+// - SIGTTOU is blocked while the terminal is given back, so that a program
+//   ended from the background is not stopped inside its restore.
 #include "console/posix_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
 #include <iterator>
 
-#include "console/code_page_437.h"
+#include "console/system_calls.h"
 
 namespace quelmaris {
 namespace {
 
-// Set by the signal handlers; read and cleared by the device.
-volatile sig_atomic_t terminatingSignal = 0;  // SIGHUP, SIGTERM or SIGQUIT
-volatile sig_atomic_t stopRequested = 0;      // SIGTSTP
-volatile sig_atomic_t continued = 0;          // SIGCONT
-volatile sig_atomic_t resized = 0;            // SIGWINCH
+// Set by noteSignal; read and cleared by the device.
+volatile sig_atomic_t stopRequested = 0;  // SIGTSTP
+volatile sig_atomic_t continued = 0;      // SIGCONT
+volatile sig_atomic_t resized = 0;        // SIGWINCH
 // The handlers write a byte here to wake the key wait; non-blocking at both
 // ends.
 int wakePipe[2] = {-1, -1};
 
-constexpr int handledSignals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-// Ctrl+C reaches the reader as a key (ISIG is off); SIGINT sent by kill is
-// ignored as well. SIGPIPE is ignored so that a vanished terminal shows as a
-// failed write, not as the end of the program.
+// What giveBackAndEnd needs, set while the device is open. rawTaken is set
+// before raw mode is taken and cleared once the modes are set back.
+struct HeldTerminal {
+  int keyboardFd = -1;
+  int displayFd = -1;
+  termios original{};
+  VtMode mode = VtMode::escapes;
+  volatile sig_atomic_t rawTaken = 0;
+};
+HeldTerminal held;
+
+// A write made while giving the terminal back waits at most this long for
+// the terminal to take it, so that a terminal that stopped reading cannot
+// hold the program after a signal.
+constexpr int givingBackWriteMilliseconds = 200;
+
+// The signals whose default action ends the process, besides the real-time
+// signals. SIGINT and SIGPIPE are ignored instead; SIGKILL and SIGSTOP
+// cannot be caught.
+constexpr int endingSignals[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int notedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int ignoredSignals[] = {SIGINT, SIGPIPE};
-constexpr int signalCount = std::size(handledSignals) + std::size(ignoredSignals);
-struct sigaction savedActions[signalCount];
+
+struct SavedAction {
+  bool replaced = false;
+  struct sigaction action {};
+};
+SavedAction savedActions[NSIG];
+
+// The alternate stack the ending handler runs on, so that it runs even after
+// the program's own stack has overflowed.
+alignas(16) char alternateStack[64 * 1024];
+stack_t savedAlternateStack{};
+
+// Sets the saved modes back and writes the give-back sequence; SIGTTOU is
+// blocked meanwhile. Async-signal-safe.
+void giveBackHeld() {
+  if (!held.rawTaken) return;
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const std::string_view bytes = giveBackBytes(held.mode);
+  writeToTerminal(held.displayFd, bytes.data(), static_cast<int>(bytes.size()), givingBackWriteMilliseconds);
+  systemCalls.setModes(held.keyboardFd, TCSANOW, &held.original);
+  held.rawTaken = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Ends the process by the signal, by its default action. Async-signal-safe.
+[[noreturn]] void endBy(int signalNumber) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  systemCalls.setAction(signalNumber, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  raise(signalNumber);  // pending while blocked (as inside the handler)
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signalNumber);  // not reached: the default action ends the process
+}
+
+void giveBackAndEnd(int signalNumber) {
+  giveBackHeld();
+  endBy(signalNumber);
+}
 
 void noteSignal(int signalNumber) {
   const int savedErrno = errno;
   switch (signalNumber) {
     case SIGTSTP: stopRequested = 1; break;
     case SIGCONT: continued = 1; break;
-    case SIGWINCH: resized = 1; break;
-    default: terminatingSignal = signalNumber; break;
+    default: resized = 1; break;
   }
   const char byte = 0;
   if (write(wakePipe[1], &byte, 1) < 0) {
@@ -95,70 +144,59 @@ void noteSignal(int signalNumber) {
   errno = savedErrno;
 }
 
-void setDisposition(int signalNumber, void (*handler)(int), struct sigaction* saved) {
+// Installs the handler unless the signal is ignored already (a program
+// started with SIGHUP ignored keeps it ignored), keeping what was there.
+void install(int signalNumber, void (*handler)(int), bool keepIgnored) {
+  SavedAction& saved = savedActions[signalNumber];
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked write or poll returns EINTR
-  sigaction(signalNumber, &action, saved);
+  // No SA_RESTART: a blocked write or poll returns EINTR.
+  action.sa_flags = SA_ONSTACK;
+  if (handler == giveBackAndEnd) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  struct sigaction previous {};
+  if (systemCalls.setAction(signalNumber, nullptr, &previous) != 0) return;
+  if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+  if (systemCalls.setAction(signalNumber, &action, &saved.action) == 0) saved.replaced = true;
 }
 
 void installHandlers() {
-  int index = 0;
-  for (int signalNumber : handledSignals) setDisposition(signalNumber, noteSignal, &savedActions[index++]);
-  for (int signalNumber : ignoredSignals) setDisposition(signalNumber, SIG_IGN, &savedActions[index++]);
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  stack.ss_flags = 0;
+  sigaltstack(&stack, &savedAlternateStack);
+  for (int signalNumber : endingSignals) install(signalNumber, giveBackAndEnd, true);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    install(signalNumber, giveBackAndEnd, true);
+  }
+  for (int signalNumber : notedSignals) install(signalNumber, noteSignal, false);
+  for (int signalNumber : ignoredSignals) install(signalNumber, SIG_IGN, false);
 }
 
 void restoreHandlers() {
-  int index = 0;
-  for (int signalNumber : handledSignals) sigaction(signalNumber, &savedActions[index++], nullptr);
-  for (int signalNumber : ignoredSignals) sigaction(signalNumber, &savedActions[index++], nullptr);
-}
-
-void drainWakePipe() {
-  char bytes[64];
-  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    SavedAction& saved = savedActions[signalNumber];
+    if (!saved.replaced) continue;
+    systemCalls.setAction(signalNumber, &saved.action, nullptr);
+    saved.replaced = false;
+  }
+  // The stack stays valid: it is static storage. The one found at start is
+  // put back.
+  if (savedAlternateStack.ss_sp != nullptr || (savedAlternateStack.ss_flags & SS_DISABLE) != 0) {
+    sigaltstack(&savedAlternateStack, nullptr);
   }
 }
 
-long long monotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+// TERM unset, empty or "dumb": a terminal without cursor control.
+VtMode modeForTerminal() {
+  const char* name = getenv("TERM");
+  if (name == nullptr || name[0] == '\0' || strcmp(name, "dumb") == 0) return VtMode::plain;
+  return VtMode::escapes;
 }
-
-// Autowrap off and the colours: the only place the colours are set.
-constexpr char modesSequence[] = "\x1b[?7l\x1b[37;40m";
-constexpr char giveBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-constexpr char cursorRequest[] = "\x1b[6n";
-
-// Writes ESC [ row ; col H, both 1-based, into sequence and returns its
-// length: at most 24 bytes (2 x 10 digits).
-int positionSequence(char* sequence, int column, int row) {
-  int length = 0;
-  auto number = [&](int value) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = static_cast<unsigned>(std::max(value, 0));
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) sequence[length++] = digits[--count];
-  };
-  sequence[length++] = '\x1b';
-  sequence[length++] = '[';
-  number(row + 1);
-  sequence[length++] = ';';
-  number(column + 1);
-  sequence[length++] = 'H';
-  return length;
-}
-
-// A write made while giving the terminal back waits at most this long for
-// the terminal to take it, so that a terminal that stopped reading cannot
-// hold the program after a signal.
-constexpr int givingBackWriteMilliseconds = 200;
 
 }  // namespace
 
@@ -198,7 +236,7 @@ TerminalOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyb
     closeOwned();
     return TerminalOpening::opened;
   }
-  if (tcgetattr(keyboardFd, &original_) != 0) {
+  if (systemCalls.getModes(keyboardFd, &original_) != 0) {
     closeOwned();
     return TerminalOpening::noTerminal;
   }
@@ -211,30 +249,32 @@ TerminalOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyb
   ownKeyboard_ = ownKeyboard;
   ownDisplay_ = ownDisplay;
   ending_ = false;
-  cursorVisible_ = true;
-  terminalAnswers_ = false;
-  cursorReportOwed_ = false;
   decoder_ = KeyDecoder{};
   inputStart_ = inputEnd_ = 0;
   keysStart_ = keysCount_ = 0;
-  outputLength_ = 0;
-  terminalCursor_ = {};
-  pendingStart_ = {};
-  pendingStartMoved_ = false;
-  terminatingSignal = 0;
   stopRequested = 0;
   continued = 0;
   resized = 0;
+  screen_ = readScreenSize();
+  startEncoder(encoder_, modeForTerminal(), screen_, {sendBytes, this});
 
+  held.keyboardFd = keyboardFd;
+  held.displayFd = displayFd;
+  held.original = original_;
+  held.mode = encoder_.mode;
+  held.rawTaken = 0;
   // The handlers go in before the modes change, so that no signal can end
   // the program between the two with the terminal left raw.
   installHandlers();
   open_ = true;
-  takeRawMode();
-  grid_ = readGridSize();
-  // Where the cursor stands is not known until the terminal says; without an
-  // answer the output starts in the first column of the bottom row.
-  if (!askCursorPosition()) cursor_ = {0, grid_.rows - 1};
+  // A program started in the background leaves the terminal alone until it
+  // is brought to the foreground (the key wait checks).
+  if (inForeground()) {
+    takeRawMode();
+    // Where the cursor stands is not known until the terminal says; without
+    // an answer the output starts in the first column of the bottom row.
+    if (encoder_.mode == VtMode::escapes) askCursorPosition();
+  }
   return TerminalOpening::opened;
 }
 
@@ -242,9 +282,6 @@ void PosixTerminal::close() {
   if (!open_) return;
   flushOutput();
   giveBack();
-  // A terminating signal noted after the last look at the flags still ends
-  // the program as that signal, now that the terminal is given back.
-  const int noted = terminatingSignal;
   restoreHandlers();
   ::close(wakePipe[0]);
   ::close(wakePipe[1]);
@@ -252,15 +289,18 @@ void PosixTerminal::close() {
   if (ownKeyboard_) ::close(keyboardFd_);
   if (ownDisplay_) ::close(displayFd_);
   keyboardFd_ = displayFd_ = -1;
+  held.keyboardFd = held.displayFd = -1;
   open_ = false;
-  if (noted != 0) {
-    setDisposition(noted, SIG_DFL, nullptr);
-    raise(noted);
-  }
 }
 
 // ---------------------------------------------------------------------------
-// Modes and signals
+// Modes
+
+bool PosixTerminal::inForeground() const {
+  pid_t foreground = 0;
+  if (systemCalls.control(keyboardFd_, TIOCGPGRP, &foreground) != 0) return true;  // no job control
+  return foreground == getpgrp();
+}
 
 void PosixTerminal::takeRawMode() {
   termios raw = original_;
@@ -283,329 +323,95 @@ void PosixTerminal::takeRawMode() {
   // waiting is done with poll().
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // Marked first: a signal from here on gives the modes back.
+  held.rawTaken = 1;
   // TCSANOW, never TCSAFLUSH: keys typed before the question stay queued.
-  tcsetattr(keyboardFd_, TCSANOW, &raw);
-
-  // Written at once, ahead of anything gathered: after a continue, output
-  // gathered before the stop needs the colours back before it is drawn.
-  writeAll(modesSequence, sizeof modesSequence - 1, false);
-  if (!cursorVisible_) writeAll("\x1b[?25l", 6, false);
-  // At start nothing is known yet; after a stop or continue the shell has
-  // written meanwhile.
-  forgetTerminalCursor();
+  systemCalls.setModes(keyboardFd_, TCSANOW, &raw);
+  encodeTakeOver(encoder_);
 }
 
 void PosixTerminal::giveBack() {
-  writeAll(giveBackSequence, sizeof giveBackSequence - 1, true);
-  tcsetattr(keyboardFd_, TCSANOW, &original_);
+  if (!held.rawTaken) return;
+  encodeGiveBack(encoder_);
+  const bool wasEnding = ending_;
+  ending_ = true;  // the terminal gets a short time to take the bytes
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  flushOutput();
+  systemCalls.setModes(keyboardFd_, TCSANOW, &original_);
+  held.rawTaken = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  ending_ = wasEnding;
 }
+
+GridSize PosixTerminal::readScreenSize() const {
+  winsize size{};
+  if (systemCalls.control(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return {size.ws_col, size.ws_row};
+  }
+  return {80, 24};
+}
+
+// ---------------------------------------------------------------------------
+// Signals noted by the handlers
+
+int PosixTerminal::wakePipeFd() { return wakePipe[0]; }
+
+void PosixTerminal::drainWakePipe() {
+  char bytes[64];
+  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool PosixTerminal::takeResize() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+bool PosixTerminal::rawModeTaken() { return held.rawTaken != 0; }
 
 void PosixTerminal::endAsSignal(int signalNumber) {
   ending_ = true;
-  outputLength_ = 0;  // half an update is dropped
+  encoder_.outputLength = 0;  // half an update is dropped
   giveBack();
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  sigaction(signalNumber, &defaultAction, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);  // not reached: the default action ends the process
+  endBy(signalNumber);
 }
 
 void PosixTerminal::stopUntilContinued() {
-  flushOutput();
   giveBack();
-  setDisposition(SIGTSTP, SIG_DFL, nullptr);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction noting {};
+  systemCalls.setAction(SIGTSTP, &byDefault, &noting);
   raise(SIGTSTP);  // the process stops here until SIGCONT
-  setDisposition(SIGTSTP, noteSignal, nullptr);
+  systemCalls.setAction(SIGTSTP, &noting, nullptr);
   continued = 0;
-  takeRawMode();
-  // The shell has written to the screen meanwhile.
-  cursorReportOwed_ = true;
+  resumeAfterContinue();
 }
 
-void PosixTerminal::handleSignals(bool mayAskCursor) {
+void PosixTerminal::resumeAfterContinue() {
+  // Continued in the background (bg), the terminal belongs to another job:
+  // raw mode waits until the program is the foreground job again.
+  if (!inForeground()) return;
+  takeRawMode();
+  // The shell has drawn meanwhile: the screen comes back from the shadow.
+  encodeRedraw(encoder_);
+}
+
+void PosixTerminal::handleSignals() {
   if (!open_) return;
-  if (terminatingSignal != 0) endAsSignal(terminatingSignal);
   if (stopRequested) {
     stopRequested = 0;
     stopUntilContinued();
   }
   if (continued) {  // SIGCONT after SIGSTOP, or sent on its own
     continued = 0;
-    takeRawMode();
-    cursorReportOwed_ = true;
-  }
-  if (resized) {
-    resized = 0;
-    // A terminal may move its cursor on a resize (clamped into a smaller
-    // grid, or carried along with rewrapped lines).
-    forgetTerminalCursor();
-    cursorReportOwed_ = true;
-  }
-  if (mayAskCursor && cursorReportOwed_) {
-    cursorReportOwed_ = false;
-    grid_ = readGridSize();
-    // A terminal that has never answered is not asked again.
-    if (terminalAnswers_) askCursorPosition();
-    cursor_ = clamped(cursor_);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Keys
-
-PosixTerminal::Wait PosixTerminal::waitForInput(int timeoutMilliseconds) {
-  if (inputStart_ < inputEnd_) return Wait::input;
-  pollfd watched[2] = {{keyboardFd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-  const int ready = poll(watched, 2, timeoutMilliseconds);
-  if (ready == 0) return Wait::quiet;
-  if (ready < 0) {
-    if (errno == EINTR || errno == EAGAIN) return Wait::signal;
-    endAsSignal(SIGHUP);
-  }
-  if (watched[1].revents != 0) drainWakePipe();
-  if (watched[0].revents != 0) {
-    const ssize_t got = read(keyboardFd_, input_, sizeof input_);
-    if (got > 0) {
-      inputStart_ = 0;
-      inputEnd_ = static_cast<int>(got);
-      return Wait::input;
-    }
-    // End of file or EIO: the terminal is gone. End as its hang-up would,
-    // instead of polling a dead descriptor for ever.
-    if (got == 0 || (errno != EINTR && errno != EAGAIN)) endAsSignal(SIGHUP);
-  }
-  return Wait::signal;
-}
-
-void PosixTerminal::pushKey(int key) {
-  constexpr int capacity = sizeof keys_;
-  keys_[(keysStart_ + keysCount_) % capacity] = static_cast<unsigned char>(key);
-  ++keysCount_;
-}
-
-int PosixTerminal::popKey() {
-  constexpr int capacity = sizeof keys_;
-  const int key = keys_[keysStart_];
-  keysStart_ = (keysStart_ + 1) % capacity;
-  --keysCount_;
-  return key;
-}
-
-bool PosixTerminal::askCursorPosition() {
-  flushOutput();
-  writeAll(cursorRequest, sizeof cursorRequest - 1, false);
-  const long long deadline = monotonicMilliseconds() + cursorReportMilliseconds;
-  for (;;) {
-    // Keys typed before the answer are kept, in order, for nextKey.
-    while (inputStart_ < inputEnd_) {
-      if (keysCount_ == static_cast<int>(sizeof keys_)) return false;  // no room to look further
-      const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
-      if (event.kind == KeyEvent::Kind::key) pushKey(event.key);
-      if (event.kind == KeyEvent::Kind::cursorReport) {
-        terminalAnswers_ = true;
-        grid_ = readGridSize();
-        cursor_ = clamped({event.column - 1, event.row - 1});
-        terminalCursor_.known = false;  // the next placement is written in full
-        return true;
-      }
-    }
-    if (terminatingSignal != 0) endAsSignal(terminatingSignal);
-    const long long remaining = deadline - monotonicMilliseconds();
-    if (remaining <= 0) return false;
-    const bool quietEndsEscape = needsQuietTime(decoder_) && remaining > escapeQuietMilliseconds;
-    const int timeout = quietEndsEscape ? escapeQuietMilliseconds : static_cast<int>(remaining);
-    if (waitForInput(timeout) == Wait::quiet && quietEndsEscape) noteQuietTime(decoder_);
-  }
-}
-
-int PosixTerminal::nextKey() {
-  flushOutput();
-  for (;;) {
-    handleSignals(true);
-    if (keysCount_ > 0) return popKey();
-    if (inputStart_ < inputEnd_) {
-      const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
-      if (event.kind == KeyEvent::Kind::key) return event.key;
-      // A cursor report that came too late: the model stays as it is, but
-      // the terminal is known to answer.
-      if (event.kind == KeyEvent::Kind::cursorReport) terminalAnswers_ = true;
-      continue;
-    }
-    // Blocks without a time limit, except for the short quiet time that
-    // tells a lone Esc from the start of a key's sequence.
-    const bool escapePending = needsQuietTime(decoder_);
-    if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(decoder_);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Grid and output
-
-GridSize PosixTerminal::readGridSize() {
-  winsize size{};
-  if (ioctl(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    return {size.ws_col, size.ws_row};
-  }
-  return {80, 24};
-}
-
-CellPosition PosixTerminal::clamped(CellPosition position) const {
-  return {std::clamp(position.column, 0, grid_.columns - 1), std::clamp(position.row, 0, grid_.rows - 1)};
-}
-
-GridSize PosixTerminal::gridSize() {
-  handleSignals(true);
-  const GridSize now = readGridSize();
-  // A resize whose signal has not been seen yet.
-  if (now.columns != grid_.columns || now.rows != grid_.rows) forgetTerminalCursor();
-  grid_ = now;
-  return grid_;
-}
-
-CellPosition PosixTerminal::cursorPosition() {
-  handleSignals(true);
-  cursor_ = clamped(cursor_);
-  return cursor_;
-}
-
-void PosixTerminal::writeCells(int column, int row, std::string_view bytes) {
-  handleSignals(false);
-  placeTerminalCursor(column, row);
-  bool allAscii = true;
-  int written = 0;
-  for (char byte : bytes) {
-    const unsigned char code = static_cast<unsigned char>(byte);
-    const Utf8Glyph& glyph = glyphOfByte(code);
-    if (outputLength_ + glyph.length > outputCapacity) {
-      // A row longer than the buffer holds: the rest goes on after a
-      // placement of its own, so it does not lean on the model mid-row.
-      flushOutput();
-      terminalCursor_.known = false;
-      placeTerminalCursor(column + written, row);
-    }
-    append(glyph.bytes, glyph.length);
-    allAscii = allAscii && code >= 32 && code <= 126;
-    ++written;
-  }
-  // Autowrap is off: k one-cell glyphs from column c leave the cursor at
-  // c + k, short of the last column. A write that reaches the last column
-  // leaves it where the terminal pleases.
-  const int end = column + written;
-  terminalCursor_.known = terminalCursor_.known && allAscii && end < grid_.columns;
-  terminalCursor_.at = {end, row};
-}
-
-void PosixTerminal::setCursor(CellPosition position) {
-  handleSignals(false);
-  cursor_ = position;
-  placeTerminalCursor(position.column, position.row);
-  flushOutput();
-}
-
-void PosixTerminal::scrollUp() {
-  handleSignals(false);
-  // A line feed scrolls from any column of the bottom row.
-  if (!terminalCursor_.known || terminalCursor_.at.row != grid_.rows - 1) placeTerminalCursor(0, grid_.rows - 1);
-  append("\n", 1);
-  terminalCursor_.known = false;
-}
-
-void PosixTerminal::setCursorVisible(bool visible) {
-  handleSignals(false);
-  if (visible == cursorVisible_) return;
-  cursorVisible_ = visible;
-  appendText(visible ? "\x1b[?25h" : "\x1b[?25l");
-}
-
-void PosixTerminal::append(const char* bytes, int length) {
-  if (outputLength_ + length > outputCapacity) flushOutput();
-  if (length > outputCapacity) {
-    writeAll(bytes, length, ending_);
-    return;
-  }
-  if (outputLength_ == 0) {
-    // What the gathered output will be drawn on.
-    pendingStart_ = terminalCursor_;
-    pendingStartMoved_ = false;
-  }
-  std::memcpy(output_ + outputLength_, bytes, static_cast<std::size_t>(length));
-  outputLength_ += length;
-}
-
-void PosixTerminal::appendText(const char* text) { append(text, static_cast<int>(std::strlen(text))); }
-
-void PosixTerminal::appendPosition(int column, int row) {
-  char sequence[placementRoom];
-  append(sequence, positionSequence(sequence, column, row));
-}
-
-void PosixTerminal::placeTerminalCursor(int column, int row) {
-  if (terminalCursor_.known && terminalCursor_.at.column == column && terminalCursor_.at.row == row) return;
-  appendPosition(column, row);
-  // A cell outside the grid is clamped by the terminal, which is no place
-  // the model can name.
-  terminalCursor_.known = column >= 0 && column < grid_.columns && row >= 0 && row < grid_.rows;
-  terminalCursor_.at = {column, row};
-}
-
-// Something besides the device's own output may have moved the terminal's
-// cursor: a continue (the shell wrote meanwhile) or a resize.
-void PosixTerminal::forgetTerminalCursor() {
-  terminalCursor_.known = false;
-  if (outputLength_ > 0) pendingStartMoved_ = true;
-}
-
-void PosixTerminal::flushOutput() {
-  const int length = outputLength_;
-  outputLength_ = 0;
-  if (length == 0) return;
-  char* from = output_;
-  int count = length;
-  // A continue or a resize that came while this output was gathered, seen
-  // or still to be handled, may have moved the cursor it was built on: the
-  // placement goes into the room kept in front of the output.
-  if (pendingStart_.known && (pendingStartMoved_ || continued || resized)) {
-    char sequence[placementRoom];
-    const int placement = positionSequence(sequence, pendingStart_.at.column, pendingStart_.at.row);
-    from -= placement;
-    count += placement;
-    std::memcpy(from, sequence, static_cast<std::size_t>(placement));
-  }
-  pendingStartMoved_ = false;
-  writeAll(from, count, ending_);
-}
-
-void PosixTerminal::writeAll(const char* bytes, int length, bool bounded) {
-  while (length > 0) {
-    if (bounded) {
-      pollfd display{displayFd_, POLLOUT, 0};
-      if (poll(&display, 1, givingBackWriteMilliseconds) <= 0) return;
-    }
-    const ssize_t written = write(displayFd_, bytes, static_cast<std::size_t>(length));
-    if (written > 0) {  // a short write goes round again with the rest
-      bytes += written;
-      length -= static_cast<int>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) {
-      if (ending_) return;  // a second signal while giving back: stop trying
-      if (terminatingSignal != 0 && open_) endAsSignal(terminatingSignal);
-      continue;
-    }
-    if (written < 0 && errno == EAGAIN) {  // someone made the descriptor non-blocking
-      pollfd display{displayFd_, POLLOUT, 0};
-      if (poll(&display, 1, bounded ? givingBackWriteMilliseconds : -1) <= 0 && bounded) return;
-      continue;
-    }
-    // EIO or EPIPE: the terminal is gone or refuses. The output is dropped;
-    // the key wait notices the hang-up.
-    return;
+    resumeAfterContinue();
   }
 }
 

@@ -2,17 +2,29 @@
 //
 // Keys come from /dev/tty, opened on its own, never from standard input;
 // output goes to standard output if it is a terminal, else to standard error
-// if it is one, else to /dev/tty. The keyboard is in raw mode for the whole
-// run, and everything changed is given back at every end: a normal end,
-// SIGHUP, SIGTERM, SIGQUIT, the terminal hanging up, and SIGTSTP (until
-// SIGCONT). Signal handlers only note the signal and wake the key wait; the
-// work is done by the device's operations.
+// if it is one, else to /dev/tty. The keyboard is in raw mode whenever the
+// program is the terminal's foreground job, and everything changed is given
+// back at every end: a normal end, the terminal hanging up, every signal
+// whose default action ends the process, and SIGTSTP (until SIGCONT).
+//
+// The device is three pieces, each in its own file:
+// - posix_terminal.cpp: the lifecycle and the signals: opening, raw mode,
+//   giving the terminal back, stop and continue, ending as a signal.
+// - terminal_input.cpp: the keys, and the cursor-position report at start.
+// - terminal_output.cpp: the grid operations, handed to the pure VT encoder
+//   (console/vt_encoder.h), whose bytes it writes; output is gathered and
+//   written once, when the program is about to wait for a key.
+// Every system call goes through the table in console/system_calls.h.
+//
+// With TERM unset, empty or "dumb" the encoder runs in plain mode: no escape
+// sequence at all (see console/vt_encoder.h).
 #pragma once
 
 #include <termios.h>
 
 #include "console/device.h"
 #include "console/key_decoder.h"
+#include "console/vt_encoder.h"
 
 namespace quelmaris {
 
@@ -29,10 +41,10 @@ class PosixTerminal final : public ConsoleDevice {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
   ~PosixTerminal() override;
 
-  // Opens the keyboard and the display, installs the signal handlers, takes
-  // raw key mode and asks the terminal where its cursor stands (waiting at
-  // most cursorReportMilliseconds). Nothing is changed unless it returns
-  // opened.
+  // Opens the keyboard and the display, installs the signal handlers and,
+  // when the program is the terminal's foreground job, takes raw key mode
+  // and asks the terminal where its cursor stands (waiting at most
+  // cursorReportMilliseconds). Nothing is changed unless it returns opened.
   TerminalOpening open();
   // The same on given descriptors (a pseudo-terminal in tests): keys are read
   // from keyboardFd, raw mode is taken on it, output goes to displayFd.
@@ -51,76 +63,67 @@ class PosixTerminal final : public ConsoleDevice {
   int nextKey() override;
   void setCursorVisible(bool visible) override;
 
+  // The shadow grid and the rest of the encoder's state, for tests.
+  const VtEncoder& encoder() const { return encoder_; }
+
   // How long the terminal has to answer the cursor-position request.
   static constexpr int cursorReportMilliseconds = 1000;
 
  private:
   enum class Wait { input, quiet, signal };
 
+  // posix_terminal.cpp
   TerminalOpening start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay);
-  void handleSignals(bool mayAskCursor);
+  void handleSignals();
   [[noreturn]] void endAsSignal(int signalNumber);
   void stopUntilContinued();
+  void resumeAfterContinue();
+  bool inForeground() const;
   void takeRawMode();
   void giveBack();
+  GridSize readScreenSize() const;
+  // The signal handlers' state, kept in posix_terminal.cpp.
+  static int wakePipeFd();
+  static void drainWakePipe();
+  static bool takeResize();  // a SIGWINCH came since the last call
+  static bool rawModeTaken();
+
+  // terminal_input.cpp
   bool askCursorPosition();
   Wait waitForInput(int timeoutMilliseconds);
   void pushKey(int key);
   int popKey();
-  GridSize readGridSize();
-  CellPosition clamped(CellPosition position) const;
 
-  void append(const char* bytes, int length);
-  void appendText(const char* text);
-  void appendPosition(int column, int row);
-  void placeTerminalCursor(int column, int row);
-  void forgetTerminalCursor();
+  // terminal_output.cpp
+  static void sendBytes(void* terminal, const char* bytes, int length);
   void flushOutput();
-  void writeAll(const char* bytes, int length, bool bounded);
 
   bool open_ = false;
-  bool ending_ = false;
+  bool ending_ = false;  // writes wait only a short time for the terminal
   int keyboardFd_ = -1;
   int displayFd_ = -1;
   bool ownKeyboard_ = false;
   bool ownDisplay_ = false;
   termios original_{};
-
-  GridSize grid_{80, 24};  // as last read
-  CellPosition cursor_{0, 0};  // the program's cursor
-  // Where the terminal's own cursor stands once everything gathered so far
-  // is written, when that is certain; only then is a placement left out.
-  struct TerminalCursor {
-    bool known = false;
-    CellPosition at{0, 0};
-  };
-  TerminalCursor terminalCursor_;
-  bool cursorVisible_ = true;
-  bool terminalAnswers_ = false;  // a cursor report has ever arrived
-  bool cursorReportOwed_ = false;
+  GridSize screen_{80, 24};  // the terminal's size, as last read
 
   KeyDecoder decoder_;
   // Bytes read from the keyboard and not yet decoded.
   unsigned char input_[4096];
   int inputStart_ = 0;
   int inputEnd_ = 0;
-  // Keys decoded while waiting for a cursor report, in the order typed.
+  // Keys decoded while waiting for the cursor report, in the order typed.
   unsigned char keys_[8192];
   int keysStart_ = 0;
   int keysCount_ = 0;
-  // Output gathered until the cursor is placed, then written in one call.
-  // It starts placementRoom bytes into the buffer, so that a placement can
-  // still be put in front of it (see pendingStart_).
-  static constexpr int placementRoom = 32;
-  static constexpr int outputCapacity = 65536;
-  char outputBuffer_[placementRoom + outputCapacity];
-  char* const output_ = outputBuffer_ + placementRoom;
-  int outputLength_ = 0;
-  // The terminal cursor the gathered output was built on, and whether a
-  // continue or a resize may have moved it since: then the output is written
-  // after a placement on that cell.
-  TerminalCursor pendingStart_;
-  bool pendingStartMoved_ = false;
+
+  VtEncoder encoder_;
 };
+
+// Writes all the bytes to the descriptor, going round again after a short
+// write, EINTR or EAGAIN. With a time limit (0 or more), gives up when the
+// terminal takes nothing for that long. Returns false when the bytes were
+// not all written (EIO, EPIPE, the time limit). Async-signal-safe.
+bool writeToTerminal(int fd, const char* bytes, int length, int timeoutMilliseconds);
 
 }  // namespace quelmaris

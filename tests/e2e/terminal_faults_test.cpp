@@ -121,6 +121,107 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndingGivesTerminalBackTest,
                          }),
                          [](const auto& test) { return test.param.description; });
 
+// Every catchable signal whose default action ends the process gives the
+// terminal back and then ends the program by that same signal: sent with
+// kill, it is not returned from. The faults the program could raise itself
+// (SEGV, BUS, FPE, ILL, ABRT) take the same road.
+struct EndingSignalCase {
+  std::string description;
+  int signal;
+};
+
+std::vector<EndingSignalCase> endingSignalCases() {
+  std::vector<EndingSignalCase> cases = {
+      {"Quit", SIGQUIT},       {"User1", SIGUSR1},       {"User2", SIGUSR2},
+      {"Alarm", SIGALRM},      {"VirtualAlarm", SIGVTALRM}, {"Profiling", SIGPROF},
+      {"Abort", SIGABRT},      {"Segmentation", SIGSEGV}, {"Bus", SIGBUS},
+      {"FloatingPoint", SIGFPE}, {"Illegal", SIGILL},     {"Trap", SIGTRAP},
+      {"BadSystemCall", SIGSYS}, {"CpuLimit", SIGXCPU},   {"FileSizeLimit", SIGXFSZ},
+      {"InputOutput", SIGIO},  {"Power", SIGPWR},         {"StackFault", SIGSTKFLT},
+  };
+  cases.push_back({"FirstRealTime", SIGRTMIN});
+  cases.push_back({"LastRealTime", SIGRTMAX});
+  return cases;
+}
+
+class EndingSignalTest : public ::testing::TestWithParam<EndingSignalCase> {};
+
+TEST_P(EndingSignalTest, GivesTheTerminalBackAndEndsByThatSignal) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("ab"));
+  ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
+  ASSERT_TRUE(session.sendSignal(GetParam().signal));
+  auto exit = session.waitExit();
+  ASSERT_TRUE(exit) << "the program did not end\n" << session.picture();
+  EXPECT_TRUE(exit->killedBy(GetParam().signal)) << exit->describe();
+  EXPECT_TRUE(modesGivenBack(session));
+  expectTerminalSettingsGivenBack(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::ValuesIn(endingSignalCases()),
+                         [](const auto& test) { return test.param.description; });
+
+// Ended while another process group owns the terminal (the program is in
+// the background): the restore is not stopped by SIGTTOU, the program ends
+// at once by the signal, and the modes are given back.
+struct BackgroundEndCase {
+  std::string description;
+  int signal;
+};
+
+class EndedFromTheBackgroundTest : public ::testing::TestWithParam<BackgroundEndCase> {};
+
+TEST_P(EndedFromTheBackgroundTest, EndsWithinTwoSecondsWithItsModesGivenBack) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("ab"));
+  ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
+  ASSERT_TRUE(session.moveProgramToBackground());
+  ASSERT_TRUE(session.sendSignal(GetParam().signal));
+  auto exit = session.waitExit(2000ms);
+  ASSERT_TRUE(exit) << "the program did not end within two seconds";
+  EXPECT_TRUE(exit->killedBy(GetParam().signal)) << exit->describe();
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedFromTheBackgroundTest,
+                         ::testing::ValuesIn(std::vector<BackgroundEndCase>{
+                             {"Terminate", SIGTERM},
+                             {"Hangup", SIGHUP},
+                         }),
+                         [](const auto& test) { return test.param.description; });
+
+// Continued in the background (bg), the program leaves the terminal's modes
+// alone; brought back to the foreground (fg), it takes raw mode again, draws
+// its screen, and the answer goes on.
+TEST(Signals, ContinuedInTheBackgroundLeavesTheModesUntilBroughtBack) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
+  ASSERT_TRUE(session.type("n"));
+  ASSERT_TRUE(session.waitFor([&] { return echoed(session, "n"); })) << session.picture();
+  const std::vector<std::string> before = session.screen();
+
+  ASSERT_TRUE(session.sendSignal(SIGTSTP));
+  ASSERT_TRUE(session.waitStopped());
+  ASSERT_TRUE(session.moveProgramToBackground());
+  ASSERT_TRUE(session.sendSignal(SIGCONT));  // bg
+  session.settle(300ms);
+  EXPECT_FALSE(session.ended());
+  EXPECT_TRUE(session.modes() == session.modesBefore()) << session.modes().describe();
+
+  ASSERT_TRUE(session.moveProgramToForeground());  // fg
+  ASSERT_TRUE(session.sendSignal(SIGCONT));
+  ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }))
+      << "raw mode not taken again: " << session.modes().describe();
+  EXPECT_TRUE(session.waitFor([&] { return session.screen() == before && echoed(session, "n"); }))
+      << session.picture();
+  ASSERT_TRUE(session.type("o\r"));
+  ASSERT_TRUE(endsWithStatusZero(session));
+  EXPECT_TRUE(answered(session, "no"));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
 // An interrupt sent with kill is ignored: the answer goes on where it was.
 TEST(Signals, InterruptSentByKillIsIgnored) {
   TerminalSession session(withUnusualModes());
@@ -138,12 +239,14 @@ TEST(Signals, InterruptSentByKillIsIgnored) {
 }
 
 // Stopped, the program gives the terminal back; continued, it takes raw mode
-// again and asks where the cursor is, since the shell wrote meanwhile.
-TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+// again and draws its screen again over what the shell wrote meanwhile: the
+// question and the answer typed so far come back, the cursor after them.
+TEST(Signals, StopGivesTheTerminalBackAndContinueDrawsTheScreenAgain) {
   TerminalSession session(withUnusualModes());
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); })) << session.picture();
   ASSERT_TRUE(session.type("n"));
   ASSERT_TRUE(session.waitFor([&] { return echoed(session, "n"); })) << session.picture();
+  const std::vector<std::string> before = session.screen();
 
   ASSERT_TRUE(session.sendSignal(SIGTSTP));
   ASSERT_TRUE(session.waitStopped()) << "the program did not stop";
@@ -151,20 +254,17 @@ TEST(Signals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
       << modesGivenBack(session).message();
   EXPECT_TRUE(session.cursorVisible());
 
-  session.showOnTerminal("\r\n[1]+  Stopped                 quelmaris\r\n$ fg\r\nquelmaris\r\n");
-  const ScreenPosition resumeAt = session.cursor();
+  session.showOnTerminal("\x1b[2J\x1b[H[1]+  Stopped                 quelmaris\r\n$ fg\r\nquelmaris\r\n");
   ASSERT_TRUE(session.sendSignal(SIGCONT));
   ASSERT_TRUE(session.waitForModes([](const TerminalModes& modes) { return modes.raw(); }))
       << "raw mode not taken again: " << session.modes().describe();
-  ASSERT_TRUE(session.type("o"));
-  EXPECT_TRUE(session.waitFor([&] {
-    return session.row(resumeAt.row).substr(0, 2) == "o " &&
-           session.cursor() == ScreenPosition{resumeAt.row, resumeAt.column + 1};
-  })) << "the echo does not continue where the cursor stands\n"
+  EXPECT_TRUE(session.waitFor([&] { return session.screen() == before && echoed(session, "n"); }))
+      << "the screen was not drawn again\n"
       << session.picture();
 
-  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(session.type("o\r"));
   ASSERT_TRUE(endsWithStatusZero(session));
+  EXPECT_TRUE(answered(session, "no"));
   EXPECT_TRUE(modesGivenBack(session));
 }
 
@@ -185,10 +285,7 @@ TEST_P(ResizeWhileTypingTest, AnswerGoesOnAtTheCursor) {
   ASSERT_TRUE(session.type("ab"));
   ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
 
-  const int requests = session.cursorRequests();
   session.resize(test.rows, test.columns);
-  // The program may ask where the cursor went; give it the chance first.
-  session.waitForCursorRequests(requests + 1, 2000ms);
   session.settle(100ms);
   ASSERT_TRUE(session.type("\x7f" "c\r"));
   ASSERT_TRUE(endsWithStatusZero(session));
@@ -203,6 +300,93 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeWhileTypingTest,
                              {"NarrowerOnly", 24, 50},
                          }),
                          [](const auto& test) { return test.param.description; });
+
+// The answer as the screen shows it: every cell from the end of the last
+// question on the screen (scroll-back included) up to the cursor, with the
+// blanks between question and answer left out. The typed answers hold no
+// blanks, so this is exactly the line when screen and answer are in step.
+::testing::AssertionResult answerShownAs(const TerminalSession& session, const std::string& line) {
+  std::vector<std::string> all = session.scrollback();
+  const std::vector<std::string> screen = session.screen();
+  all.insert(all.end(), screen.begin(), screen.end());
+  const std::size_t cursorRow = session.scrollback().size() + static_cast<std::size_t>(session.cursor().row);
+  // The question as far as it fits in a row: a narrower window cuts it.
+  const std::string_view question = continueQuestion.substr(0, static_cast<std::size_t>(session.columns()));
+  std::size_t questionRow = all.size();
+  for (std::size_t row = 0; row <= cursorRow && row < all.size(); ++row)
+    if (all[row].rfind(question, 0) == 0) questionRow = row;
+  if (questionRow == all.size())
+    return ::testing::AssertionFailure() << "no question on the screen\n" << session.picture();
+  std::string shown;
+  for (std::size_t row = questionRow; row < cursorRow; ++row) shown += all[row];
+  shown += all[cursorRow].substr(0, static_cast<std::size_t>(session.cursor().column));
+  shown.erase(0, std::min(shown.size(), question.size()));
+  shown.erase(0, std::min(shown.size(), shown.find_first_not_of(' ')));
+  if (shown == line) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen shows \"" << shown << "\" for the line \"" << line << "\"\n"
+                                       << session.picture();
+}
+
+struct ResizeMidAnswerCase {
+  std::string description;
+  int columns, rows;          // at start
+  std::string typedBefore;
+  int newColumns, newRows;    // the resize
+  int backspaces;
+  std::string typedAfter;
+  std::string line;           // what the reader returns
+};
+
+class ResizeMidAnswerTest : public ::testing::TestWithParam<ResizeMidAnswerCase> {};
+
+// After a resize the answer is laid out again in the new width, so that
+// Backspace and new keys act where the answer stands on the screen.
+TEST_P(ResizeMidAnswerTest, ScreenAndAnswerStayInStep) {
+  const ResizeMidAnswerCase& test = GetParam();
+  SessionOptions options = withUnusualModes();
+  options.columns = test.columns;
+  options.rows = test.rows;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitFor([&] { return atQuestion(session) || session.cursor().column == 0; }));
+  ASSERT_TRUE(session.waitForText(trimRight(continueQuestion))) << session.picture();
+  ASSERT_TRUE(session.type(test.typedBefore));
+  ASSERT_TRUE(session.waitFor([&] { return answerShownAs(session, test.typedBefore); }))
+      << answerShownAs(session, test.typedBefore).message();
+  session.resize(test.newRows, test.newColumns);
+  ASSERT_TRUE(session.waitFor([&] { return answerShownAs(session, test.typedBefore); }))
+      << "after the resize: " << answerShownAs(session, test.typedBefore).message();
+  ASSERT_TRUE(session.type(std::string(static_cast<std::size_t>(test.backspaces), '\x7f') + test.typedAfter));
+  EXPECT_TRUE(session.waitFor([&] { return answerShownAs(session, test.line); }))
+      << answerShownAs(session, test.line).message();
+  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(endsWithStatusZero(session));
+  EXPECT_TRUE(modesGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResizeMidAnswerTest,
+    ::testing::ValuesIn(std::vector<ResizeMidAnswerCase>{
+        {"Widened", 40, 12, std::string(50, '7'), 80, 24, 12, "AB", std::string(38, '7') + "AB"},
+        {"WidenedFar", 40, 12, std::string(50, '7'), 200, 24, 12, "AB", std::string(38, '7') + "AB"},
+        {"Narrowed", 80, 24, std::string(100, '5'), 30, 10, 45, "XY", std::string(55, '5') + "XY"},
+        {"NarrowedBelowTheQuestion", 80, 24, "12345", 20, 6, 2, "67", "12367"},
+        {"Shortened", 80, 24, std::string(100, '4'), 80, 8, 3, "Z", std::string(97, '4') + "Z"},
+        {"EmptyAnswer", 80, 24, "", 40, 12, 1, "Q", "Q"},
+    }),
+    [](const auto& test) { return test.param.description; });
+
+// Resized while the opening screen prints: the answer typed then is in step.
+TEST(Resize, WhileTheOpeningScreenIsPrintedTheAnswerIsInStep) {
+  TerminalSession session(withUnusualModes());
+  ASSERT_TRUE(session.waitFor([&] { return session.output().size() > 200; }));
+  session.resize(12, 40);
+  ASSERT_TRUE(session.waitForText(trimRight(continueQuestion).substr(0, 30))) << session.picture();
+  ASSERT_TRUE(session.type(std::string(60, '8') + "\x7f\x7f" + "C"));
+  EXPECT_TRUE(session.waitFor([&] { return answerShownAs(session, std::string(58, '8') + "C"); }))
+      << answerShownAs(session, std::string(58, '8') + "C").message();
+  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(endsWithStatusZero(session));
+}
 
 TEST(Resize, WhileTheOpeningScreenIsPrinted) {
   TerminalSession session(withUnusualModes());

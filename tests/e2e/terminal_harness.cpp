@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+extern char** environ;
+
 namespace quelmaris::e2e {
 
 namespace {
@@ -98,8 +100,17 @@ char processState(pid_t pid) {
   return text[close + 2];
 }
 
-// The stand-in shell's state, for its signal handler.
+// The stand-in shell's state, for its signal handlers.
 volatile pid_t forwardHangupTo = 0;
+volatile int shellTerminal = -1;
+
+// SIGUSR1: the shell takes the terminal's foreground for its own group;
+// SIGUSR2: it gives it to the program's group. SIGTTOU is blocked (by the
+// handlers' mask) so that the shell may do it from the background.
+void shellTakesTheTerminal(int) { ::tcsetpgrp(shellTerminal, ::getpgrp()); }
+void shellGivesTheTerminal(int) {
+  if (forwardHangupTo > 0) ::tcsetpgrp(shellTerminal, forwardHangupTo);
+}
 
 void forwardHangup(int) {
   if (forwardHangupTo > 0) {
@@ -410,6 +421,14 @@ void TerminalSession::start(const SessionOptions& options) {
   const char* outputPath = options.standardOutputFile.empty() ? nullptr : options.standardOutputFile.c_str();
   const char* errorPath = options.standardErrorFile.empty() ? nullptr : options.standardErrorFile.c_str();
   const bool forward = options.onHangup == OnHangup::forward;
+  // The program's environment: this one with TERM as the options say.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, "TERM=", 5) != 0) environment.emplace_back(*entry);
+  if (options.term) environment.push_back("TERM=" + *options.term);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int pidPipe[2];
   int outPipe[2] = {-1, -1};
@@ -435,7 +454,7 @@ void TerminalSession::start(const SessionOptions& options) {
       redirect(0, "/dev/null", O_RDONLY, -1);
       ::dup2(outPipe[1], 1);
       ::dup2(errPipe[1], 2);
-      ::execv(argv[0], argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     ::setsid();
@@ -446,6 +465,13 @@ void TerminalSession::start(const SessionOptions& options) {
     hangup.sa_handler = forward ? forwardHangup : SIG_IGN;
     sigemptyset(&hangup.sa_mask);
     ::sigaction(SIGHUP, &hangup, nullptr);
+    shellTerminal = slave_;
+    struct sigaction jobControl {};
+    sigfillset(&jobControl.sa_mask);
+    jobControl.sa_handler = shellTakesTheTerminal;
+    ::sigaction(SIGUSR1, &jobControl, nullptr);
+    jobControl.sa_handler = shellGivesTheTerminal;
+    ::sigaction(SIGUSR2, &jobControl, nullptr);
     pid_t child = ::fork();
     if (child == 0) {
       resetSignals();
@@ -460,7 +486,7 @@ void TerminalSession::start(const SessionOptions& options) {
       redirect(0, inputPath, O_RDONLY, slave_);
       redirect(1, outputPath, O_WRONLY | O_CREAT | O_TRUNC, slave_);
       redirect(2, errorPath, O_WRONLY | O_CREAT | O_TRUNC, slave_);
-      ::execv(argv[0], argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     if (child < 0) ::_exit(124);
@@ -495,6 +521,38 @@ void TerminalSession::start(const SessionOptions& options) {
       ADD_FAILURE() << "the stand-in shell did not start the program";
   }
   ::close(pidPipe[0]);
+}
+
+namespace {
+
+// The foreground process group of the process's controlling terminal, from
+// /proc (field 8 of stat), or 0.
+pid_t terminalForeground(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::ifstream file(path);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = 0, foreground = 0;
+  fields >> state >> parent >> group >> session >> terminal >> foreground;
+  return static_cast<pid_t>(foreground);
+}
+
+}  // namespace
+
+bool TerminalSession::moveProgramToBackground(milliseconds timeout) {
+  if (shellPid_ <= 0 || programPid_ <= 0) return false;
+  ::kill(shellPid_, SIGUSR1);
+  return waitFor([&] { return terminalForeground(shellPid_) == shellPid_; }, timeout);
+}
+
+bool TerminalSession::moveProgramToForeground(milliseconds timeout) {
+  if (shellPid_ <= 0 || programPid_ <= 0) return false;
+  ::kill(shellPid_, SIGUSR2);
+  return waitFor([&] { return terminalForeground(shellPid_) == programPid_; }, timeout);
 }
 
 void TerminalSession::kill() {

@@ -74,6 +74,9 @@ struct SessionOptions {
   std::string screenBefore;
   // Changes the terminal's modes before the program starts.
   std::function<void(termios&)> adjustModes;
+  // The program's TERM; none: unset. A terminal with cursor control unless a
+  // test asks otherwise, whatever the tests themselves run in.
+  std::optional<std::string> term = "xterm";
 };
 
 // The terminal modes that a program must give back as it found them.
@@ -215,6 +218,11 @@ class TerminalSession {
                     milliseconds timeout = defaultWait);
   // Waits until the program is stopped by a signal; true when it is.
   bool waitStopped(milliseconds timeout = defaultWait);
+  // Job control as a shell does it: the stand-in shell makes its own process
+  // group the terminal's foreground (the program is then in the background),
+  // or gives the terminal back to the program's group. Waits until done.
+  bool moveProgramToBackground(milliseconds timeout = defaultWait);
+  bool moveProgramToForeground(milliseconds timeout = defaultWait);
   // Closes the master side, as a terminal window that is closed does.
   void closeTerminal();
   // Waits for the program to end, rendering its output meanwhile.

@@ -62,7 +62,7 @@ TEST(ReadAnswerLine, AnswerFillingTheRowExactlyIsFollowedByAnEmptyRow) {
 TEST(ReadAnswerLine, ControlCodesAndNonBytesAreNeitherStoredNorEchoed) {
   Reader r(20, 3);
   r.device.type("a");
-  for (int key : {0, 1, 3, 9, 10, 27, 31, -1, 256}) r.device.press(key);
+  for (int key : {0, 1, 3, 9, 10, 27, 31, -1, 257, 1000}) r.device.press(key);
   // 127 and the upper half of the code page are characters like any other.
   r.device.type("\x7f\xff b\r");
   EXPECT_EQ(r.read(), "a\x7f\xff b");

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quelmaris {
 namespace {
@@ -26,6 +27,9 @@ namespace {
 class PseudoTerminal {
  public:
   PseudoTerminal() {
+    // A terminal with cursor control, whatever the test run was started in
+    // (without TERM the device would write plain text).
+    setenv("TERM", "xterm", 1);
     master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
     slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -108,9 +112,20 @@ TEST(PosixTerminal, AnUnansweredCursorRequestLeavesTheCursorAtTheBottomRow) {
   terminal.close();
 }
 
-// What the device writes for a few updates after opening on an 80x24 grid,
-// up to the giving back at close. Placements the terminal's cursor is known
-// to be at already are left out; every other one is written in full.
+// The whole 80x24 screen drawn again from the shadow, as after a continue:
+// every row placed and written in full, then the cursor put back.
+std::string redrawn(const std::vector<std::string>& rows, const std::string& cursorPlacement) {
+  std::string bytes;
+  for (int row = 0; row < 24; ++row) {
+    std::string cells = row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "";
+    cells.resize(80, ' ');
+    bytes += "\x1b[" + std::to_string(row + 1) + ";1H" + cells;
+  }
+  return bytes + cursorPlacement;
+}
+
+// What the device writes after opening, up to the giving back at close: the
+// bytes of a whole update go out in one write, before a key is awaited.
 struct OutputCase {
   const char* description;
   void (*steps)(PosixTerminal& terminal, PseudoTerminal& pty);
@@ -118,16 +133,6 @@ struct OutputCase {
 };
 
 const OutputCase outputCases[] = {
-    {"GlyphsForEveryByteAndTheColoursOnlyWithRawMode",
-     [](PosixTerminal& terminal, PseudoTerminal&) {
-       // é, the smiling face of byte 1 and the house of byte 127: no raw
-       // control byte reaches the terminal. After the z the cursor stands
-       // where it is placed.
-       terminal.writeCells(2, 0, "a\x82\x01\x7f");
-       terminal.writeCells(0, 1, "z");
-       terminal.setCursor({1, 1});
-     },
-     "\x1b[1;3Ha\xc3\xa9\xe2\x98\xba\xe2\x8c\x82\x1b[2;1Hz"},
     {"EchoedKeysAreTheirGlyphsAlone",
      [](PosixTerminal& terminal, PseudoTerminal&) {
        terminal.setCursor({5, 3});
@@ -135,67 +140,16 @@ const OutputCase outputCases[] = {
          terminal.writeCells(column, 3, "k");
          terminal.setCursor({column + 1, 3});
        }
-       terminal.setCursor({7, 3});  // Backspace
-       terminal.writeCells(7, 3, " ");
-       terminal.setCursor({8, 3});
-       terminal.setCursor({7, 3});
      },
-     "\x1b[4;6Hkkk\x1b[4;8H \x1b[4;8H"},
-    {"AGlyphBeyondAsciiLeavesTheCursorUnknown",
+     "\x1b[4;6Hkkk"},
+    {"AContinueTakesTheTerminalAgainAndDrawsTheShadow",
      [](PosixTerminal& terminal, PseudoTerminal&) {
-       terminal.setCursor({5, 3});
-       terminal.writeCells(5, 3, "\x82");
-       terminal.setCursor({6, 3});
-     },
-     "\x1b[4;6H\xc3\xa9\x1b[4;7H"},
-    {"AWriteToTheLastColumnLeavesTheCursorUnknown",
-     [](PosixTerminal& terminal, PseudoTerminal&) {
-       terminal.setCursor({78, 3});
-       terminal.writeCells(78, 3, "ab");
-       terminal.setCursor({0, 4});
-       // Backspace over the row start: the blank goes into the last column.
-       terminal.setCursor({79, 3});
-       terminal.writeCells(79, 3, " ");
-       terminal.setCursor({0, 4});
-       terminal.setCursor({79, 3});
-     },
-     "\x1b[4;79Hab\x1b[5;1H\x1b[4;80H \x1b[5;1H\x1b[4;80H"},
-    {"AScrollIsPlacedOnTheBottomRowOnlyFromAnotherRow",
-     [](PosixTerminal& terminal, PseudoTerminal&) {
-       terminal.setCursor({3, 23});
-       terminal.scrollUp();
-       terminal.setCursor({0, 23});
-       terminal.writeCells(0, 23, "x");
-       terminal.scrollUp();
-       terminal.setCursor({0, 23});
-       terminal.setCursor({0, 5});
-       terminal.scrollUp();
-       terminal.setCursor({0, 5});
-     },
-     "\x1b[24;4H\n\x1b[24;1Hx\n\x1b[24;1H\x1b[6;1H\x1b[24;1H\n\x1b[6;1H"},
-    {"AResizeLeavesTheCursorUnknown",
-     [](PosixTerminal& terminal, PseudoTerminal& pty) {
-       terminal.setCursor({5, 3});
-       pty.resize(60, 20);
-       terminal.gridSize();
-       terminal.setCursor({5, 3});
-     },
-     "\x1b[4;6H\x1b[4;6H"},
-    {"AContinueSetsTheColoursAgainAndLeavesTheCursorUnknown",
-     [](PosixTerminal& terminal, PseudoTerminal&) {
-       terminal.setCursor({5, 3});
+       terminal.writeCells(0, 0, "ab");
+       terminal.setCursor({2, 0});
        raise(SIGCONT);
-       terminal.setCursor({5, 3});
+       terminal.setCursor({2, 0});
      },
-     "\x1b[4;6H\x1b[?7l\x1b[37;40m\x1b[4;6H"},
-    {"OutputOvertakenByAContinueIsPlacedWhereItWasMeantToGo",
-     [](PosixTerminal& terminal, PseudoTerminal&) {
-       terminal.setCursor({5, 3});
-       terminal.writeCells(5, 3, "a");  // gathered, leaning on the cursor
-       raise(SIGCONT);
-       terminal.setCursor({6, 3});
-     },
-     "\x1b[4;6H\x1b[?7l\x1b[37;40m\x1b[4;6Ha\x1b[4;7H"},
+     "\x1b[1;1Hab\x1b[?7l\x1b[37;40m" + redrawn({"ab"}, "\x1b[1;3H")},
 };
 
 void PrintTo(const OutputCase& testCase, std::ostream* out) { *out << testCase.description; }
@@ -213,51 +167,35 @@ TEST_P(OutputTest, WritesOnlyWhatChangesTheScreen) {
   const std::string shown = pty.readUntil(givenBack);
   ASSERT_GE(shown.size(), givenBack.size());
   EXPECT_EQ(shown.substr(shown.size() - givenBack.size()), givenBack);
-  EXPECT_EQ(shown.substr(0, shown.size() - givenBack.size()), GetParam().expected);
+  EXPECT_EQ(testing::PrintToString(shown.substr(0, shown.size() - givenBack.size())),
+            testing::PrintToString(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, OutputTest, testing::ValuesIn(outputCases),
                          [](const testing::TestParamInfo<OutputCase>& testCase) { return testCase.param.description; });
 
-TEST(PosixTerminal, ARowLongerThanTheOutputBufferGoesOnAfterAPlacementOfItsOwn) {
-  PseudoTerminal pty;
-  ASSERT_GE(pty.slave, 0);
-  PosixTerminal terminal;
-  openAnswering(terminal, pty, "\x1b[1;1R");
-  pty.resize(40000, 3);
-  ASSERT_EQ(terminal.gridSize().columns, 40000);
-  const std::string givenBack = "\x1b[0m\x1b[?7h\x1b[?25h";
-  // The device blocks on the full pseudo-terminal unless its output is read.
-  std::thread reader([&] { pty.readUntil(givenBack, 10000); });
-  terminal.writeCells(0, 1, std::string(40000, '\x82'));  // é, two bytes each
-  terminal.close();
-  reader.join();
-  // 64 KiB hold the placement and 32765 glyphs; the rest follows a placement
-  // on its own first cell.
-  std::string expected = "\x1b[2;1H";
-  for (int i = 0; i < 32765; ++i) expected += "\xc3\xa9";
-  expected += "\x1b[2;32766H";
-  for (int i = 32765; i < 40000; ++i) expected += "\xc3\xa9";
-  expected += givenBack;
-  EXPECT_EQ(pty.shown.find("\x1b[2;32766H"), std::size_t{6 + 2 * 32765});
-  EXPECT_EQ(pty.shown.size(), expected.size());
-  EXPECT_TRUE(pty.shown == expected);  // not printed: 100 KB
-}
-
-TEST(PosixTerminal, GridSizeFollowsTheWindowDownToOneCell) {
+TEST(PosixTerminal, AResizeIsAnEventAndTheGridFollowsTheWindowDownToOneCell) {
   PseudoTerminal pty;
   ASSERT_GE(pty.slave, 0);
   PosixTerminal terminal;
   openAnswering(terminal, pty, "\x1b[24;80R");
   pty.resize(1, 1);
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.nextKey(), resizedKey);
   EXPECT_EQ(terminal.gridSize().columns, 1);
   EXPECT_EQ(terminal.gridSize().rows, 1);
-  // The cursor model is held inside the smaller grid.
+  // The cursor stays inside the smaller grid.
   EXPECT_EQ(terminal.cursorPosition().column, 0);
   EXPECT_EQ(terminal.cursorPosition().row, 0);
   pty.resize(0, 0);  // unknown
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.nextKey(), resizedKey);
   EXPECT_EQ(terminal.gridSize().columns, 80);
   EXPECT_EQ(terminal.gridSize().rows, 24);
+  // A SIGWINCH that changes nothing is no event.
+  raise(SIGWINCH);
+  pty.type("k");
+  EXPECT_EQ(terminal.nextKey(), 'k');
   terminal.close();
 }
 

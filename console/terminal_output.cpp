@@ -1,0 +1,87 @@
+// The POSIX terminal device: the grid operations and the writer.
+//
+// The operations go to the VT encoder (console/vt_encoder.h), which keeps
+// the shadow grid and gathers the bytes; this file only asks the device to
+// act on noted signals first and writes what the encoder hands over. The
+// encoder hands its bytes over when the program is about to wait for a key
+// (nextKey), when its buffer is full, and when the terminal is given back.
+// The grid size and the cursor come from the encoder: the window size is
+// read at start and after SIGWINCH only.
+#include <errno.h>
+#include <poll.h>
+
+#include "console/posix_terminal.h"
+#include "console/system_calls.h"
+
+namespace quelmaris {
+
+bool writeToTerminal(int fd, const char* bytes, int length, int timeoutMilliseconds) {
+  const bool limited = timeoutMilliseconds >= 0;
+  while (length > 0) {
+    if (limited) {
+      pollfd display{fd, POLLOUT, 0};
+      const int ready = systemCalls.pollFds(&display, 1, timeoutMilliseconds);
+      if (ready == 0) return false;
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+    }
+    const ssize_t written = systemCalls.writeBytes(fd, bytes, static_cast<std::size_t>(length));
+    if (written > 0) {  // a short write goes round again with the rest
+      bytes += written;
+      length -= static_cast<int>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {  // someone made the descriptor non-blocking
+      pollfd display{fd, POLLOUT, 0};
+      if (systemCalls.pollFds(&display, 1, timeoutMilliseconds) == 0 && limited) return false;
+      continue;
+    }
+    // EIO or EPIPE: the terminal is gone or refuses. The key wait notices a
+    // hang-up.
+    return false;
+  }
+  return true;
+}
+
+void PosixTerminal::sendBytes(void* terminal, const char* bytes, int length) {
+  auto& self = *static_cast<PosixTerminal*>(terminal);
+  // A refused write is dropped: the screen misses it, the program goes on.
+  writeToTerminal(self.displayFd_, bytes, length, self.ending_ ? 200 : -1);
+}
+
+void PosixTerminal::flushOutput() { flushEncoder(encoder_); }
+
+GridSize PosixTerminal::gridSize() {
+  handleSignals();
+  return encoder_.grid;
+}
+
+CellPosition PosixTerminal::cursorPosition() {
+  handleSignals();
+  return encoder_.cursor;
+}
+
+void PosixTerminal::writeCells(int column, int row, std::string_view bytes) {
+  handleSignals();
+  encodeWriteCells(encoder_, column, row, bytes);
+}
+
+void PosixTerminal::setCursor(CellPosition position) {
+  handleSignals();
+  encodeSetCursor(encoder_, position);
+}
+
+void PosixTerminal::scrollUp() {
+  handleSignals();
+  encodeScrollUp(encoder_);
+}
+
+void PosixTerminal::setCursorVisible(bool visible) {
+  handleSignals();
+  encodeCursorVisible(encoder_, visible);
+}
+
+}  // namespace quelmaris
