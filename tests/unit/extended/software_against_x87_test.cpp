@@ -18,6 +18,8 @@
 namespace quelmaris {
 namespace {
 
+#if defined(QUELMARIS_HAVE_X87_REFERENCE)
+
 std::string show(ExtendedBits x) {
   std::ostringstream out;
   out << std::hex << std::setfill('0') << std::setw(4) << x.signExponent << ':' << std::setw(16) << x.significand;
@@ -30,8 +32,6 @@ long cases() {
   const char* text = std::getenv("QUELMARIS_X87_COMPARISON_CASES");
   return text != nullptr ? std::atol(text) : 100000;
 }
-
-#if defined(QUELMARIS_HAVE_X87_REFERENCE)
 
 class SoftwareAgainstX87 : public ::testing::Test {
  protected:
@@ -184,11 +184,7 @@ TEST_F(SoftwareAgainstX87, ConversionsGiveTheSameBits) {
   }
 }
 
-#else
-
-TEST(SoftwareAgainstX87, NeedsTheX87Unit) { GTEST_SKIP() << "no x87 long double on this processor"; }
-
-#endif
+#endif  // without the x87 unit there is nothing to compare with
 
 }  // namespace
 }  // namespace quelmaris
