@@ -61,6 +61,8 @@ struct PseudoTerminal {
   int slave = -1;
 
   PseudoTerminal() {
+    // The device speaks VT to it, whatever the bench was started in.
+    setenv("TERM", "xterm", 1);
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 80;

@@ -109,7 +109,7 @@ class PosixTerminal final : public ConsoleDevice {
 
   KeyDecoder decoder_;
   // Bytes read from the keyboard and not yet decoded.
-  unsigned char input_[4096];
+  unsigned char input_[65536];
   int inputStart_ = 0;
   int inputEnd_ = 0;
   // Keys decoded while waiting for the cursor report, in the order typed.

@@ -677,6 +677,8 @@ int usage() {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  // The program speaks VT to its pseudo-terminal, whatever this was started in.
+  setenv("TERM", "xterm", 1);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) return usage();
   const std::string& what = arguments[0];

@@ -84,5 +84,45 @@ INSTANTIATE_TEST_SUITE_P(Transcripts, DialogueSession, testing::ValuesIn(session
                            return std::string(caseInfo.param.name);
                          });
 
+// A terminal without cursor control (TERM dumb, empty or unset): the program
+// writes no escape sequence at all, only text in order, and the user sees
+// the same transcript, report lines included.
+struct PlainCase {
+  const char* description;
+  std::optional<std::string> term;
+  const char* name;
+};
+void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.description; }
+
+class PlainTerminalSession : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainTerminalSession, WritesNoEscapeAndShowsTheSameTranscript) {
+  const std::string name = GetParam().name;
+  ScreenFixture expected = loadScreenFixture("sessions/" + name + ".screen");
+  SessionOptions options;
+  options.term = GetParam().term;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.waitForText("Do you want to continue (Enter Y or N)?")) << session.picture();
+  // A slip mended within the row: Backspace is BS, blank, BS.
+  ASSERT_TRUE(session.type("q\x7f"));
+  for (const std::string& answer : answerLines(name)) ASSERT_TRUE(session.type(answer + "\r")) << session.picture();
+  ASSERT_TRUE(endsWithStatusZero(session, std::chrono::milliseconds(30000)));
+  EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "an escape sequence was written";
+  EXPECT_NE(session.output().find("q\b \b"), std::string::npos);
+  EXPECT_EQ(joinRows(transcript(session)), joinRows(expected.rows));
+  EXPECT_EQ(session.cursor(), expected.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminalSession,
+                         testing::ValuesIn(std::vector<PlainCase>{
+                             {"Dumb", "dumb", "one_observation"},
+                             {"Unset", std::nullopt, "night_at_three_sites"},
+                             {"Empty", "", "next_day_sequence"},
+                         }),
+                         [](const testing::TestParamInfo<PlainCase>& caseInfo) {
+                           return std::string(caseInfo.param.description);
+                         });
+
 }  // namespace
 }  // namespace quelmaris::e2e

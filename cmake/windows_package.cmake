@@ -1,0 +1,36 @@
+# The Windows program's install and archive (included from CMakeLists.txt):
+#
+#   cmake --build build-windows --target package    (or cpack in build-windows)
+#
+# gives quelmaris-VERSION-win64.zip holding one folder with quelmaris.exe,
+# README.txt and quelmaris.txt, the manual formatted as plain text. Both
+# texts have CRLF line ends, as every Windows editor shows them.
+find_program(GROFF_EXECUTABLE groff REQUIRED)
+
+set(quelmaris_manual_text ${CMAKE_CURRENT_BINARY_DIR}/quelmaris.txt)
+set(quelmaris_readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+add_custom_command(OUTPUT ${quelmaris_manual_text}
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_EXECUTABLE} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/doc/quelmaris.1
+          -DOUTPUT=${quelmaris_manual_text} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/quelmaris.1 ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+  COMMENT "Formatting the manual as plain text"
+  VERBATIM)
+add_custom_command(OUTPUT ${quelmaris_readme_text}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/README.md -DOUTPUT=${quelmaris_readme_text}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+  COMMENT "Copying the README with CRLF line ends"
+  VERBATIM)
+add_custom_target(quelmaris_texts ALL DEPENDS ${quelmaris_manual_text} ${quelmaris_readme_text})
+add_dependencies(quelmaris quelmaris_texts)
+
+install(TARGETS quelmaris RUNTIME DESTINATION .)
+install(FILES ${quelmaris_readme_text} ${quelmaris_manual_text} DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME quelmaris)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The QUELMARIS developers")
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

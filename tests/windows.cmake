@@ -1,0 +1,58 @@
+# The tests of the Windows build (included from tests/CMakeLists.txt when
+# cross-compiling for Windows). Every test executable is a Windows program
+# that ctest runs under wine (CMAKE_CROSSCOMPILING_EMULATOR, set by the
+# toolchain file), one wine process an executable: wine takes about a second
+# to start a program.
+#
+# - The platform-neutral unit suites, with GoogleTest built from source.
+# - windows_console_tests: the Windows console device on consoles of its own.
+# - wine_sessions: quelmaris.exe in a pseudo-terminal, driven by a Linux test
+#   program (tests/e2e/wine/) from the native build, named by
+#   -DQUELMARIS_WINE_SESSION_TESTS=PATH; scripts/check passes it.
+set(QUELMARIS_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the cross compiler")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${QUELMARIS_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+
+set(wine_test_timeout 600)
+foreach(subsystem console astro dialogue)
+  file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
+  # The POSIX terminal's own tests need a POSIX system, and its VT
+  # encoder's test libvterm, which is not built for Windows.
+  list(FILTER unit_sources EXCLUDE REGEX "/(posix_terminal|vt_encoder)_test\\.cpp$")
+  if(NOT unit_sources)
+    continue()
+  endif()
+  add_executable(${subsystem}_tests ${unit_sources})
+  target_link_libraries(${subsystem}_tests PRIVATE quelmaris_${subsystem} gtest gtest_main)
+  add_test(NAME ${subsystem}_tests COMMAND ${subsystem}_tests)
+  set_tests_properties(${subsystem}_tests PROPERTIES TIMEOUT ${wine_test_timeout})
+endforeach()
+
+# The device needs a console: wine gives a program one on a terminal, so
+# it runs in a pseudo-terminal of its own.
+add_executable(windows_console_tests windows/windows_console_test.cpp)
+target_link_libraries(windows_console_tests PRIVATE quelmaris_console gtest)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME windows_console_tests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/in_pseudo_terminal
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_console_tests>)
+else()
+  add_test(NAME windows_console_tests COMMAND windows_console_tests)
+endif()
+set_tests_properties(windows_console_tests PROPERTIES TIMEOUT ${wine_test_timeout})
+
+# The program with working storage that cannot be had: every allocation of
+# 10000 bytes or more fails, as on a machine out of memory.
+add_executable(quelmaris_without_storage ${PROJECT_SOURCE_DIR}/entry/windows_main.cpp
+  windows/fail_large_allocations.cpp)
+target_link_libraries(quelmaris_without_storage PRIVATE quelmaris_dialogue)
+
+# Starts a program on the same console with another code page.
+add_executable(with_code_page windows/with_code_page.cpp)
+
+set(QUELMARIS_WINE_SESSION_TESTS "" CACHE FILEPATH "The native wine_session_tests program (tests/e2e/wine/)")
+if(QUELMARIS_WINE_SESSION_TESTS)
+  add_test(NAME wine_sessions COMMAND ${QUELMARIS_WINE_SESSION_TESTS})
+  set_tests_properties(wine_sessions PROPERTIES TIMEOUT ${wine_test_timeout}
+    ENVIRONMENT "QUELMARIS_WINDOWS_BUILD=${PROJECT_BINARY_DIR}")
+endif()
