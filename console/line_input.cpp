@@ -42,20 +42,12 @@ void eraseLastCharacter(Console& console, AnswerLine& line) {
   --line.length;
 }
 
-// Where the answer's first cell is, as a column and the width the answer was
-// laid out in; its row follows from the cursor, which stands after the
-// answer's last character.
-struct AnswerLayout {
-  int startColumn;
-  int columns;
-};
-
 // The grid has a new size: the device has fitted its cells into it, rows
 // kept whole, so the answer's rows still stand together above the cursor,
 // cut at the right or followed by blanks. Its cells are blanked and the
 // answer written again from its first cell in the new width, so that
 // Backspace, which follows the width, steps back over what the screen shows.
-void layOutAgain(Console& console, const AnswerLine& line, AnswerLayout& layout) {
+void layOutAgain(Console& console, const AnswerLine& line, LineReading& layout) {
   const GridSize grid = console.device.gridSize();
   const CellPosition cursor = console.device.cursorPosition();
   // The row of the first cell in the old layout. A full bottom row with its
@@ -99,34 +91,42 @@ void layOutAgain(Console& console, const AnswerLine& line, AnswerLayout& layout)
 
 }  // namespace
 
-std::string_view readAnswerLine(Console& console) {
-  AnswerLine& line = console.answerLine;
+LineReading startAnswerLine(Console& console) {
   console.device.setCursorVisible(true);
-  line.length = 0;
-  AnswerLayout layout{console.device.cursorPosition().column, console.device.gridSize().columns};
-  for (;;) {
-    const int key = console.device.nextKey();
-    if (key == resizedKey) {
-      layOutAgain(console, line, layout);
-      continue;
-    }
-    if (key == enterKey) {
-      newLine(console);
-      return line.view();
-    }
-    if (key == backspaceKey) {
-      eraseLastCharacter(console, line);
-      continue;
-    }
-    // Control characters (Tab, Esc, Ctrl+letter, Ctrl+C) and anything that
-    // is no byte at all are ignored.
-    if (key < 32 || key > 255) continue;
-    // A character beyond the capacity is neither stored nor echoed.
-    if (line.length == AnswerLine::capacity) continue;
-    line.text[line.length] = static_cast<char>(key);
-    printText(console, std::string_view(&line.text[line.length], 1));
-    ++line.length;
+  console.answerLine.length = 0;
+  return {console.device.cursorPosition().column, console.device.gridSize().columns};
+}
+
+bool takeAnswerKey(Console& console, LineReading& reading, int key) {
+  AnswerLine& line = console.answerLine;
+  if (key == resizedKey) {
+    layOutAgain(console, line, reading);
+    return false;
   }
+  if (key == enterKey) {
+    newLine(console);
+    return true;
+  }
+  if (key == backspaceKey) {
+    eraseLastCharacter(console, line);
+    return false;
+  }
+  // Control characters (Tab, Esc, Ctrl+letter, Ctrl+C) and anything that
+  // is no byte at all are ignored.
+  if (key < 32 || key > 255) return false;
+  // A character beyond the capacity is neither stored nor echoed.
+  if (line.length == AnswerLine::capacity) return false;
+  line.text[line.length] = static_cast<char>(key);
+  printText(console, std::string_view(&line.text[line.length], 1));
+  ++line.length;
+  return false;
+}
+
+std::string_view readAnswerLine(Console& console) {
+  LineReading reading = startAnswerLine(console);
+  while (!takeAnswerKey(console, reading, console.device.nextKey())) {
+  }
+  return console.answerLine.view();
 }
 
 std::string_view answerField(std::string_view line, int fieldNumber) {

@@ -13,6 +13,18 @@ namespace quelmaris {
 // in console.answerLine and stays valid until the next call.
 std::string_view readAnswerLine(Console& console);
 
+// readAnswerLine one key at a time: startAnswerLine, then takeAnswerKey with
+// each key until it returns true (Enter). Between keys the state is the
+// console's and this record's: where the answer's first cell is, as a column
+// and the width the answer was laid out in (its row follows from the cursor,
+// which stands after the answer's last character).
+struct LineReading {
+  int startColumn = 0;
+  int columns = 1;
+};
+LineReading startAnswerLine(Console& console);
+bool takeAnswerKey(Console& console, LineReading& reading, int key);
+
 // Field number fieldNumber (counting from 1) of the line; empty when the line
 // has no such field. The result is a view into the line.
 std::string_view answerField(std::string_view line, int fieldNumber);

@@ -162,6 +162,26 @@ TEST_P(EndingSignalTest, GivesTheTerminalBackAndEndsByThatSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::ValuesIn(endingSignalCases()),
                          [](const auto& test) { return test.param.description; });
 
+// A fault of the program's own that leaves no stack to run on: the handler
+// runs on the alternate stack, gives the terminal back, and the process ends
+// by SIGSEGV. The stand-in takes the terminal as the program does (raw mode,
+// autowrap off, its colours, the cursor hidden) and recurses without bound.
+TEST(Signals, StackOverflowGivesTheTerminalBack) {
+  SessionOptions options = withUnusualModes();
+  options.program = QUELMARIS_STACK_OVERFLOW;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForText("overflowing on the next key")) << session.picture();
+  ASSERT_TRUE(session.modes().raw()) << session.modes().describe();
+  ASSERT_FALSE(session.cursorVisible());
+  ASSERT_NE(session.penColours(), (CellColours{-1, -1}));
+  ASSERT_TRUE(session.type("x"));
+  auto exit = session.waitExit(20s);
+  ASSERT_TRUE(exit) << "the stand-in did not end\n" << session.picture();
+  EXPECT_TRUE(exit->killedBy(SIGSEGV)) << exit->describe();
+  EXPECT_TRUE(modesGivenBack(session));
+  expectTerminalSettingsGivenBack(session);
+}
+
 // Ended while another process group owns the terminal (the program is in
 // the background): the restore is not stopped by SIGTTOU, the program ends
 // at once by the signal, and the modes are given back.

@@ -4,11 +4,16 @@
 // answer lines on an in-memory console.
 //
 // Input: byte 0 chooses the start (when its low three bits are 1, the input
-// follows 9995 typed letters, so that the 10000-character limit is reached;
-// one input in eight, as those runs are slow), byte 1 the grid's columns (1-24),
+// goes on from a line of 9995 typed letters, so that the 10000-character
+// limit is reached; one input in eight), byte 1 the grid's columns (1-24),
 // byte 2 its rows (1-8), byte 3 the byte that stands for a quiet time (the
 // input stays still long enough to end a lone Esc); the rest is what the
 // terminal sends.
+//
+// The long line is typed through the real reader once for each grid size,
+// and each input then starts from a copy of that state (screen, line,
+// reading, owed scroll) and goes on with takeAnswerKey, so that an input
+// costs what its own keys cost.
 //
 // Checked, besides the sanitizers: every line returned is the line a simple
 // model of the editing gives (the complete lines typed ahead, in order), none
@@ -40,10 +45,9 @@ namespace {
 // before each, compares the screen with the model of the line being typed.
 class CheckedConsole final : public ConsoleDevice {
  public:
-  // The screen is checked from key number checkFrom on: the long run of
-  // letters at the start is not worth checking at every key.
-  CheckedConsole(int columns, int rows, std::vector<int> keys, std::size_t checkFrom)
-      : screen_(columns, rows), keys_(std::move(keys)), checkFrom_(checkFrom) {}
+  // The screen starts as given, with the line typed so far.
+  CheckedConsole(const MemoryConsole& screen, std::vector<int> keys, const std::string& typed)
+      : screen_(screen), keys_(std::move(keys)), typing_(typed), longest_(static_cast<int>(typed.size())) {}
 
   void attach(Console& console) { console_ = &console; }
 
@@ -55,7 +59,7 @@ class CheckedConsole final : public ConsoleDevice {
   void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
 
   int nextKey() override {
-    if (next_ >= checkFrom_) checkScreen();
+    checkScreen();
     if (next_ == keys_.size()) throw EndOfScript{};
     const int key = keys_[next_++];
     model(key);
@@ -117,7 +121,6 @@ class CheckedConsole final : public ConsoleDevice {
   Console* console_ = nullptr;
   std::vector<int> keys_;
   std::size_t next_ = 0;
-  std::size_t checkFrom_;
   std::vector<std::string> lines_;
   std::string typing_;
   int longest_ = 0;
@@ -125,6 +128,30 @@ class CheckedConsole final : public ConsoleDevice {
 };
 
 AnswerLine answerLine;
+
+constexpr int letters = 9995;
+
+// The state after the long line's letters, one for each grid size.
+struct LongLineStart {
+  bool made = false;
+  MemoryConsole screen{1, 1};
+  AnswerLine line;
+  LineReading reading;
+  bool pendingScroll = false;
+};
+LongLineStart longLineStarts[24][8];
+
+const LongLineStart& longLineStart(int columns, int rows) {
+  LongLineStart& start = longLineStarts[columns - 1][rows - 1];
+  if (start.made) return start;
+  start.screen = MemoryConsole(columns, rows);
+  Console console{start.screen, start.line};
+  start.reading = startAnswerLine(console);
+  for (int i = 0; i < letters; ++i) takeAnswerKey(console, start.reading, 'a');
+  start.pendingScroll = console.pendingScroll;
+  start.made = true;
+  return start;
+}
 
 }  // namespace
 }  // namespace quelmaris
@@ -138,8 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t quietMarker = data[3];
 
   std::vector<int> keys;
-  constexpr std::size_t letters = 9995;
-  if (longLine) keys.assign(letters, 'a');
   KeyDecoder decoder;
   for (std::size_t index = 4; index < size; ++index) {
     if (data[index] == quietMarker) {
@@ -154,15 +179,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A cursor report that nobody waits for is dropped, as the terminal does.
   }
 
-  CheckedConsole device(columns, rows, std::move(keys), longLine ? letters - 64 : 0);
-  Console console{device, answerLine};
-  device.attach(console);
   std::vector<std::string> returned;
-  try {
-    for (;;) returned.emplace_back(readAnswerLine(console));
-  } catch (const EndOfScript&) {
+  if (longLine) {
+    const LongLineStart& start = longLineStart(columns, rows);
+    CheckedConsole device(start.screen, std::move(keys), std::string(letters, 'a'));
+    answerLine.length = start.line.length;
+    std::copy(start.line.text, start.line.text + start.line.length, answerLine.text);
+    Console console{device, answerLine, start.pendingScroll};
+    device.attach(console);
+    LineReading reading = start.reading;
+    try {
+      while (!takeAnswerKey(console, reading, device.nextKey())) {
+      }
+      returned.emplace_back(answerLine.view());
+      for (;;) returned.emplace_back(readAnswerLine(console));
+    } catch (const EndOfScript&) {
+    }
+    if (returned != device.expectedLines()) fail("lines differ from the typed ones");
+  } else {
+    CheckedConsole device(MemoryConsole(columns, rows), std::move(keys), "");
+    Console console{device, answerLine};
+    device.attach(console);
+    try {
+      for (;;) returned.emplace_back(readAnswerLine(console));
+    } catch (const EndOfScript&) {
+    }
+    if (returned != device.expectedLines()) fail("lines differ from the typed ones");
   }
-  if (returned != device.expectedLines()) fail("lines differ from the typed ones");
   for (const std::string& line : returned) {
     if (line.size() > AnswerLine::capacity) fail("line over 10000 characters");
   }

@@ -1,6 +1,7 @@
 // The terminal device on a pseudo-terminal: the test plays the terminal on
 // the master side, the device runs on the slave side.
 #include "console/posix_terminal.h"
+#include "console/system_calls.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +19,8 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -265,6 +268,109 @@ TEST(PosixTerminal, SigtermGivesTheModesBackAndEndsAsSigterm) {
   termios after{};
   ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
   EXPECT_TRUE(sameModes(before, after));
+  EXPECT_NE(pty.readUntil("\x1b[?25h").find("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelmaris
+
+// ---- Failures put in place of the system calls --------------------------------
+
+namespace quelmaris {
+namespace {
+
+// A scripted write: each call takes the next step; a step of n > 0 takes at
+// most n bytes, a negative step fails with that errno. After the script,
+// every write takes everything.
+struct WriteScript {
+  std::vector<int> steps;
+  std::size_t next = 0;
+  std::string taken;
+  int polls = 0;
+};
+WriteScript writeScript;
+
+ssize_t scriptedWrite(int, const void* bytes, std::size_t count) {
+  int step = writeScript.next < writeScript.steps.size() ? writeScript.steps[writeScript.next++] : 1 << 30;
+  if (step < 0) {
+    errno = -step;
+    return -1;
+  }
+  const std::size_t length = std::min(count, static_cast<std::size_t>(step));
+  writeScript.taken.append(static_cast<const char*>(bytes), length);
+  return static_cast<ssize_t>(length);
+}
+
+int readyPoll(pollfd* fds, nfds_t count, int) {
+  ++writeScript.polls;
+  for (nfds_t i = 0; i < count; ++i) fds[i].revents = fds[i].events;
+  return static_cast<int>(count);
+}
+int silentPoll(pollfd*, nfds_t, int) { return 0; }
+
+struct WriterCase {
+  const char* description;
+  std::vector<int> steps;
+  int timeoutMilliseconds;
+  bool pollsNeverAnswer;
+  bool allWritten;
+  std::string taken;
+};
+void PrintTo(const WriterCase& test, std::ostream* out) { *out << test.description; }
+
+class WriterTest : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriterTest, WritesEverythingOrSaysItCouldNot) {
+  const WriterCase& test = GetParam();
+  SystemCalls calls = realSystemCalls;
+  calls.writeBytes = scriptedWrite;
+  calls.pollFds = test.pollsNeverAnswer ? silentPoll : readyPoll;
+  SystemCallsOverride override(calls);
+  writeScript = {test.steps};
+  const std::string bytes = "0123456789";
+  EXPECT_EQ(writeToTerminal(1, bytes.data(), static_cast<int>(bytes.size()), test.timeoutMilliseconds), test.allWritten);
+  EXPECT_EQ(writeScript.taken, test.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WriterTest,
+    testing::ValuesIn(std::vector<WriterCase>{
+        {"ShortWritesGoRoundAgain", {3, 1, 4}, -1, false, true, "0123456789"},
+        {"InterruptedWriteIsMadeAgain", {-EINTR, 5, -EINTR}, -1, false, true, "0123456789"},
+        {"WouldBlockWaitsForRoomThenWrites", {-EAGAIN, 2, -EAGAIN}, -1, false, true, "0123456789"},
+        {"TerminalGoneDropsTheRest", {4, -EIO}, -1, false, false, "0123"},
+        {"BrokenPipeDropsTheRest", {-EPIPE}, -1, false, false, ""},
+        {"WriteOfNothingIsNoProgress", {0}, -1, false, false, ""},
+        {"ATerminalThatTakesNothingInTimeIsLeft", {}, 200, true, false, ""},
+    }),
+    [](const testing::TestParamInfo<WriterCase>& test) { return test.param.description; });
+
+int failingSetModes(int, int, const termios*) {
+  errno = EIO;
+  return -1;
+}
+
+// Giving back with a tcsetattr that fails still writes the give-back
+// sequence, puts the signal dispositions back and closes.
+TEST(PosixTerminal, CloseGoesOnWhenTheModesCannotBeSetBack) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  struct sigaction before {};
+  sigaction(SIGUSR1, nullptr, &before);
+  PosixTerminal terminal;
+  openAnswering(terminal, pty, "\x1b[1;1R");
+  struct sigaction during {};
+  sigaction(SIGUSR1, nullptr, &during);
+  EXPECT_NE(during.sa_handler, before.sa_handler);
+  {
+    SystemCalls calls = realSystemCalls;
+    calls.setModes = failingSetModes;
+    SystemCallsOverride override(calls);
+    terminal.close();
+  }
+  struct sigaction after {};
+  sigaction(SIGUSR1, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
   EXPECT_NE(pty.readUntil("\x1b[?25h").find("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos);
 }
 
