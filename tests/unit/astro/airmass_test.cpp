@@ -35,16 +35,7 @@ TEST_P(AirmassGolden, MatchesTheIndependentEvaluation) {
 // arithmetic rounded by hand to 64 and 24 bits, its own cosine series);
 // the decimal X in the comments.
 const AirmassCase airmassCases[] = {
-    {"Zenith", 0x1.68p+6f, 0x0p+0f, 0x1p+0f, 0x1p+0f},                                  // X 1
-    {"Elev30", 0x1.ep+4f, 0x1.0c1524p+0f, 0x1p+1f, 0x1.fe9792p+0f},                     // X 1.9945003
-    {"Elev3_NearMaximum", 0x1.8p+1f, 0x1.84b84p+0f, 0x1.31b792p+4f, 0x1.aab62cp+3f},    // X 13.334738
-    {"Elev1_65", 0x1.a66666p+0f, 0x1.8ac068p+0f, 0x1.15d608p+5f, 0x1.911dbcp-2f},       // X 0.39171499
-    {"Elev1_Negative", 0x1p+0f, 0x1.8da7e4p+0f, 0x1.ca63dep+5f, -0x1.806344p+6f},       // X -96.096939
-    {"Elev0_5", 0x1p-1f, 0x1.8fe3cep+0f, 0x1.ca608p+6f, -0x1.14c3e2p+10f},              // X -1107.0607
-    {"Elev0_1", 0x1.99999ap-4f, 0x1.91ad54p+0f, 0x1.1e7be2p+9f, -0x1.2803dap+17f},      // X -151559.70
-    {"Horizon", 0x0p+0f, 0x1.921fb6p+0f, -0x1.5d1494p+24f, 0x1.0c854ap+63f},            // X 9.6744764e18
-    {"ElevMinus0_1", -0x1.99999ap-4f, 0x1.929218p+0f, -0x1.1e7836p+9f, 0x1.276466p+17f}, // X 151240.80
-    {"Nadir", -0x1.68p+6f, 0x1.921fb6p+1f, -0x1p+0f, -0x1.005becp+0f},                  // X -1.0014026
+#include "golden/airmass.inc"
 };
 INSTANTIATE_TEST_SUITE_P(Golden, AirmassGolden, ::testing::ValuesIn(airmassCases), ByDescription{});
 
@@ -115,11 +106,7 @@ TEST_P(TransmissivityGolden, MatchesTheIndependentEvaluation) {
 // Golden values from tests/unit/astro/golden_values.py (powers of ten from
 // a 90-digit Decimal evaluation rounded to 64 bits, then to 24).
 const TransmissivityCase transmissivityCases[] = {
-    {"X2_K0_5", 0x1p+1f, 0x1p-1f, 0x1.430cd8p-1f},                 // A 0.63095737
-    {"X2_K2_5", 0x1p+1f, 0x1.4p+1f, 0x1.999998p-4f},               // A 0.099999994
-    {"X2_K0_2", 0x1p+1f, 0x1.99999ap-3f, 0x1.a9dcfp-1f},           // A 0.83176374
-    {"X3_NegativeK", 0x1.8p+1f, -0x1.333334p-2f, 0x1.bce084p+0f},  // A 1.7378008
-    {"X1_33_K0_17", 0x1.547ae2p+0f, 0x1.5c28f6p-3f, 0x1.e6378p-1f}, // A 0.94964218
+#include "golden/transmissivity.inc"
 };
 INSTANTIATE_TEST_SUITE_P(Golden, TransmissivityGolden, ::testing::ValuesIn(transmissivityCases),
                          ByDescription{});

@@ -183,24 +183,7 @@ TEST_P(YearEpochOutsideTable, IsCountedFromTheGregorianCalendar) {
 // float. The exact day counts are in the comments; beyond about 23000 years
 // from 2000 the float rounds them to a whole day.
 const EpochCase epochCases[] = {
-    {"Year1997", 1997, -0x1.122p+10f},              // -1096.5
-    {"Year2022", 2022, 0x1.f628p+12f},              // 8034.5
-    {"Year2024", 2024, 0x1.11e4p+13f},              // 8764.5
-    {"Year1900", 1900, -0x1.1d5bp+15f},             // -36525.5
-    {"Year2100", 2100, 0x1.1d57p+15f},              // 36523.5
-    {"Year2400", 2400, 0x1.1d57cp+17f},             // 146095.5
-    {"Year1600", 1600, -0x1.1d594p+17f},            // -146098.5
-    {"Year1", 1, -0x1.64811p+19f},                  // -730120.5
-    {"Year0", 0, -0x1.64aedp+19f},                  // -730486.5
-    {"YearMinus1", -1, -0x1.64dc7p+19f},            // -730851.5
-    {"YearMinus100", -100, -0x1.76845p+19f},        // -767010.5
-    {"YearMinus400", -400, -0x1.ac04fp+19f},        // -876583.5
-    {"YearMinus4713", -4713, -0x1.2b4d0cp+21f},     // -2451873.5
-    {"Year9999", 9999, 0x1.64a32cp+21f},            // 2921573.5
-    {"Year32767", 32767, 0x1.56f04cp+23f},          // 11237414.5
-    {"YearMinus32768", -32768, -0x1.8389p+23f},     // -12698752.5
-    {"Year35497", 35497, 0x1.755e4p+23f},           // 12234527.5
-    {"YearMinus35499", -35499, -0x1.a1f9ccp+23f},   // -13696229.5
+#include "golden/year_epochs.inc"
 };
 INSTANTIATE_TEST_SUITE_P(Golden, YearEpochOutsideTable, ::testing::ValuesIn(epochCases),
                          ByDescription{});
