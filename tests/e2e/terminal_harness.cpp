@@ -1,5 +1,7 @@
 #include "terminal_harness.h"
 
+#include "pseudo_terminal.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -386,16 +388,13 @@ void TerminalSession::start(const SessionOptions& options) {
   vterm_screen_reset(screen_, 1);
   if (!options.screenBefore.empty()) vterm_input_write(vterm_, options.screenBefore.data(), options.screenBefore.size());
 
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
-  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+  test_terminal::PseudoTerminal pty;
+  if (!test_terminal::openPseudoTerminal(pty, rows_, columns_)) {
     ADD_FAILURE() << "openpty: " << std::strerror(errno);
     return;
   }
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  master_ = pty.master;
+  slave_ = pty.slave;
   if (options.adjustModes) {
     termios modes{};
     ::tcgetattr(slave_, &modes);
@@ -632,14 +631,9 @@ void TerminalSession::pump(milliseconds timeout) {
     return;
   }
   if (::poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count())) <= 0) return;
-  if (master_ >= 0) {
-    char buffer[8192];
-    for (;;) {
-      ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      feed(buffer, static_cast<std::size_t>(n));
-    }
-  }
+  if (master_ >= 0) test_terminal::readOutput(master_, milliseconds(0), [this](const char* bytes, std::size_t length) {
+    feed(bytes, length);
+  });
   if (outPipe_ >= 0) readPipe(outPipe_, pipedOutput_);
   if (errPipe_ >= 0) readPipe(errPipe_, pipedErrors_);
 }
@@ -655,20 +649,8 @@ void TerminalSession::drain() {
 }
 
 bool TerminalSession::type(std::string_view keys, milliseconds timeout) {
-  if (master_ < 0) return false;
-  auto deadline = Clock::now() + timeout;
-  while (!keys.empty()) {
-    pollfd p{master_, POLLIN | POLLOUT, 0};
-    if (::poll(&p, 1, remainingMilliseconds(deadline)) <= 0) return false;
-    if (p.revents & POLLIN) pump(milliseconds(0));
-    if (p.revents & POLLOUT) {
-      ssize_t n = ::write(master_, keys.data(), keys.size());
-      if (n > 0) keys.remove_prefix(static_cast<std::size_t>(n));
-      else if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-    }
-    if (Clock::now() >= deadline && !keys.empty()) return false;
-  }
-  return true;
+  return test_terminal::typeKeys(master_, keys, timeout,
+                                 [this](const char* bytes, std::size_t length) { feed(bytes, length); });
 }
 
 bool TerminalSession::waitFor(const std::function<bool()>& condition, milliseconds timeout) {
@@ -765,10 +747,7 @@ void TerminalSession::resize(int rows, int columns) {
   columns_ = columns;
   vterm_set_size(vterm_, rows, columns);
   vterm_screen_flush_damage(screen_);
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &size);
+  test_terminal::setWindowSize(master_, rows, columns);
 }
 
 bool TerminalSession::sendSignal(int signal) { return programPid_ > 0 && ::kill(programPid_, signal) == 0; }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pseudo_terminal.h"
+
 #include <chrono>
 #include <cstring>
 #include <ostream>
@@ -27,39 +29,33 @@
 namespace quelmaris {
 namespace {
 
+// The shared pseudo-terminal, with what the device's bytes need kept: the
+// window starts at 80x24 and everything read from the master is kept.
 class PseudoTerminal {
  public:
   PseudoTerminal() {
     // A terminal with cursor control, whatever the test run was started in
     // (without TERM the device would write plain text).
     setenv("TERM", "xterm", 1);
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-    resize(80, 24);
+    test_terminal::PseudoTerminal opened;
+    if (!test_terminal::openPseudoTerminal(opened, 24, 80)) return;
+    master = opened.master;
+    slave = opened.slave;
   }
   ~PseudoTerminal() {
-    if (slave >= 0) ::close(slave);
-    if (master >= 0) ::close(master);
+    test_terminal::PseudoTerminal ends{master, slave};
+    test_terminal::closePseudoTerminal(ends);
   }
-  void resize(int columns, int rows) const {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master, TIOCSWINSZ, &size);
+  void resize(int columns, int rows) const { test_terminal::setWindowSize(master, rows, columns); }
+  void type(const std::string& bytes) {
+    ASSERT_TRUE(test_terminal::typeKeys(master, bytes, std::chrono::milliseconds(2000), keep()));
   }
-  void type(const std::string& bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Everything the device wrote, read until the expected text has arrived or
   // the time is up.
   std::string readUntil(const std::string& expected, int milliseconds = 2000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (shown.find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd readable{master, POLLIN, 0};
-      if (poll(&readable, 1, 20) <= 0) continue;
-      char bytes[4096];
-      const ssize_t got = read(master, bytes, sizeof bytes);
-      if (got <= 0) break;
-      shown.append(bytes, static_cast<std::size_t>(got));
+      test_terminal::readOutput(master, std::chrono::milliseconds(20), keep());
     }
     return shown;
   }
@@ -68,6 +64,11 @@ class PseudoTerminal {
   int master = -1;
   int slave = -1;
   std::string shown;
+
+ private:
+  test_terminal::OutputSink keep() {
+    return [this](const char* bytes, std::size_t length) { shown.append(bytes, length); };
+  }
 };
 
 constexpr char cursorRequest[] = "\x1b[6n";
