@@ -3,7 +3,7 @@
 #include "astro/airmass.h"
 
 #include "astro/horizon.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace quelmaris {
 

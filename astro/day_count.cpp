@@ -4,7 +4,7 @@
 // are stored (DN, the local times of the next-day rule, DAYS).
 #include "astro/day_count.h"
 
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace quelmaris {
 
@@ -23,7 +23,7 @@ constexpr int daysBeforeYear(int year) {
 }
 
 // J2000.0 is noon of 1 January 2000, a day and a half after 0 h of day 0.
-constexpr Extended dayZeroOf2000 = -1.5L;
+constexpr Extended dayZeroOf2000 = -extendedExact(3, -1);
 
 }  // namespace
 

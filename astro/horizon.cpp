@@ -7,9 +7,7 @@
 // printed digits.
 #include "astro/horizon.h"
 
-#include <limits>
-
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace quelmaris {
 
@@ -43,8 +41,7 @@ Extended arcsineOfStored(float x) {
   Extended rest = 1 - value * value;
   Extended quotient;
   if (rest <= 0) {
-    quotient = value > 0 ? std::numeric_limits<Extended>::infinity()
-                         : -std::numeric_limits<Extended>::infinity();
+    quotient = value > 0 ? infinityExtended() : -infinityExtended();
   } else {
     quotient = value / sqrtExtended(rest);
   }
@@ -54,7 +51,7 @@ Extended arcsineOfStored(float x) {
 }  // namespace
 
 float siderealTime(float DAYS, float UT, float LON) {
-  Extended sum = extended(DAYS) * static_cast<Extended>(siderealDegreesPerDay);
+  Extended sum = extended(DAYS) * extended(siderealDegreesPerDay);
   sum = sum + extended(siderealTimeAtJ2000);
   sum = sum + extended(LON);
   Extended rotation = extended(UT) * 15;

@@ -4,7 +4,7 @@
 // first, and is rounded to a 32-bit float once, when it is returned.
 #include "astro/sexagesimal.h"
 
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace quelmaris {
 

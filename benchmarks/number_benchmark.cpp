@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/number_format.h"
 #include "console/numeric_answers.h"
 

@@ -3,6 +3,10 @@
 // time and hour angle, the horizon coordinates, the air mass and the
 // transmissivity of one band.
 //
+// Built a second time against benchmarks/glibc_baseline (the x87 long double
+// with the C library's functions, as the program computed before its
+// extended type had backends) it registers BM_ObservationX87Glibc instead.
+//
 // BM_ObservationDoubleBaseline runs the same formulas in plain double with
 // the C library's double functions and no 32-bit storage points: the ratio
 // of the two is the price of the extended-precision evaluation.
@@ -74,7 +78,7 @@ HorizonResult observe(const ObservationInput& in) {
   return result;
 }
 
-void BM_Observation(benchmark::State& state) {
+void observationBenchmark(benchmark::State& state) {
   int index = 0;
   for (auto _ : state) {
     HorizonResult result = observe(inputs.entries[index]);
@@ -83,8 +87,13 @@ void BM_Observation(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Observation);
+#if defined(QUELMARIS_GLIBC_BASELINE)
+[[maybe_unused]] const auto* const registered = benchmark::RegisterBenchmark("BM_ObservationX87Glibc", observationBenchmark);
+#else
+[[maybe_unused]] [[maybe_unused]] const auto* const registered = benchmark::RegisterBenchmark("BM_Observation", observationBenchmark);
+#endif
 
+#if !defined(QUELMARIS_GLIBC_BASELINE)
 // The baseline: the same steps in double, no storage rounding, no carry of
 // months, the year's epoch from the table's linear rule.
 double baselineAngle(const SexagesimalTriple& t) {
@@ -140,6 +149,7 @@ void BM_ObservationDoubleBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ObservationDoubleBaseline);
+#endif
 
 }  // namespace
 }  // namespace quelmaris

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/posix_terminal.h"
 #include "dialogue/opening_screen.h"
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint64_t tenToThe17 = 100000000000000000u;
 constexpr std::uint64_t tenToThe18 = 1000000000000000000u;
-constexpr Extended tenToThe19 = 1e19L;  // exact: 5^19 < 2^64
+constexpr Extended tenToThe19 = 10000000000000000000u;  // exact: below 2^64
 constexpr std::uint64_t tenToThe10 = 10000000000u;
 constexpr std::uint32_t tenToThe7 = 10000000u;
 constexpr std::uint32_t tenToThe6 = 1000000u;
@@ -25,7 +25,7 @@ struct SevenDigits {
 
 // |value| = m x 2^e with 1 <= m < 2, for a finite non-zero value, subnormals
 // included.
-int binaryExponent(Extended magnitude) { return ilogbl(magnitude); }
+int binaryExponent(Extended magnitude) { return binaryExponentExtended(magnitude); }
 
 // 18 significant digits N of a finite positive magnitude, with k such that
 // magnitude is about N x 10^(k - 17), and the rounding to seven digits.
@@ -153,17 +153,17 @@ NumberText formatNumber(Extended value) {
   NumberText out;
   // Zero of either sign and every NaN (the x87 encodings that are no number
   // at all compare unordered too).
-  if (std::isnan(value) || value == 0.0L) {
+  if (isNanExtended(value) || value == 0) {
     append(out, ' ');
     append(out, '0');
     append(out, ' ');
     return out;
   }
-  const bool negative = value < 0.0L;
+  const bool negative = value < 0;
   const Extended magnitude = negative ? -value : value;
   append(out, negative ? '-' : ' ');
   // An infinity prints as seven nines with E = 999.
-  const SevenDigits rounded = std::isinf(magnitude) ? SevenDigits{9999999u, 999} : roundedDigits(magnitude);
+  const SevenDigits rounded = isInfinityExtended(magnitude) ? SevenDigits{9999999u, 999} : roundedDigits(magnitude);
   appendBody(out, rounded);
   append(out, ' ');
   return out;

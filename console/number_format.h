@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace quelmaris {
 

@@ -8,29 +8,29 @@ namespace quelmaris {
 namespace {
 
 // 10^0 to 10^7, exact.
-constexpr Extended smallPowersOfTen[8] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
+constexpr Extended smallPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // 10^(8 * 2^i) for i = 0 to 9, each the exact integer 10^n rounded to a
 // 64-bit significand, ties to even. They were computed with exact integer
 // arithmetic (the bit length of 10^n, its top 64 bits, rounded on the bits
-// below) and are written in hexadecimal so that no decimal conversion of the
-// compiler plays a part; the unit tests recompute them from big integers.
+// below) and are written as their 64-bit significand and binary exponent, so
+// that no decimal conversion of the compiler plays a part; the unit tests recompute them from big integers.
 constexpr Extended largePowersOfTen[10] = {
-    0xBEBC200000000000p-37L,     // 10^8 (exact)
-    0x8E1BC9BF04000000p-10L,     // 10^16 (exact)
-    0x9DC5ADA82B70B59Ep+43L,     // 10^32
-    0xC2781F49FFCFA6D5p+149L,    // 10^64
-    0x93BA47C980E98CE0p+362L,    // 10^128
-    0xAA7EEBFB9DF9DE8Ep+787L,    // 10^256
-    0xE319A0AEA60E91C7p+1637L,   // 10^512
-    0xC976758681750C17p+3338L,   // 10^1024
-    0x9E8B3B5DC53D5DE5p+6740L,   // 10^2048
-    0xC46052028A20979Bp+13543L,  // 10^4096
+    extendedExact(0xBEBC200000000000u, -37),     // 10^8 (exact)
+    extendedExact(0x8E1BC9BF04000000u, -10),     // 10^16 (exact)
+    extendedExact(0x9DC5ADA82B70B59Eu, 43),      // 10^32
+    extendedExact(0xC2781F49FFCFA6D5u, 149),     // 10^64
+    extendedExact(0x93BA47C980E98CE0u, 362),     // 10^128
+    extendedExact(0xAA7EEBFB9DF9DE8Eu, 787),     // 10^256
+    extendedExact(0xE319A0AEA60E91C7u, 1637),    // 10^512
+    extendedExact(0xC976758681750C17u, 3338),    // 10^1024
+    extendedExact(0x9E8B3B5DC53D5DE5u, 6740),    // 10^2048
+    extendedExact(0xC46052028A20979Bu, 13543),   // 10^4096
 };
 constexpr int largestTablePower = 4096;
 
 // A decimal scan that passes the extended range returns this, with its sign.
-constexpr Extended twoToThe127 = 0x1p127L;
+constexpr Extended twoToThe127 = extendedExact(1, 127);
 
 // Decimal scan limits.
 constexpr int significandDigits = 18;  // digits kept in M; 10^18 - 1 < 2^63
@@ -81,7 +81,7 @@ Extended radixValue(std::string_view text) {
       value = value * static_cast<std::uint64_t>(base) + d;
     }
   }
-  if (!anyDigit || tooWide) return 0.0L;
+  if (!anyDigit || tooWide) return 0;
 
   // One suffix: "%", one or two "&", or one to three "?".
   int ampersands = 0;
@@ -95,7 +95,7 @@ Extended radixValue(std::string_view text) {
   constexpr std::uint64_t bit15 = 0x8000u;
   constexpr std::uint64_t bit31 = 0x80000000u;
   constexpr std::uint64_t bit63 = 0x8000000000000000u;
-  if (questionMarks > 0) return value >= bit63 ? 0.0L : static_cast<Extended>(value);
+  if (questionMarks > 0) return value >= bit63 ? Extended(0) : static_cast<Extended>(value);
   if (firstDigitZero) return static_cast<Extended>(static_cast<std::int64_t>(value));
   if (value <= 0xFFFFu) {
     const bool negative = (value & bit15) != 0 && ampersands == 0;
@@ -119,12 +119,12 @@ Extended scaleByPowerOfTen(Extended x, int p) {
   while (p > largestTablePower) {
     x = x * largePowersOfTen[9];
     p -= largestTablePower;
-    if (x == 0.0L || !std::isfinite(x)) return x;
+    if (x == 0 || !isFiniteExtended(x)) return x;
   }
   while (p < -largestTablePower) {
     x = x / largePowersOfTen[9];
     p += largestTablePower;
-    if (x == 0.0L || !std::isfinite(x)) return x;
+    if (x == 0 || !isFiniteExtended(x)) return x;
   }
   if (p == 0) return x;
 
@@ -149,7 +149,7 @@ Extended numericValue(std::string_view text) {
     negative = text[at] == '-';
     ++at;
   }
-  const Extended signedZero = negative ? -0.0L : 0.0L;
+  const Extended signedZero = negative ? -Extended(0) : Extended(0);
 
   // Mantissa: digits and at most one point, in any order: a run of digits,
   // and after a point a second run.
@@ -210,7 +210,7 @@ Extended numericValue(std::string_view text) {
   const int powerExponent = k < 0 ? -k : k;
   // 1 x 10^|k| is the table entry itself up to 10^7: taken directly.
   const Extended power =
-      powerExponent < 8 ? smallPowersOfTen[powerExponent] : scaleByPowerOfTen(1.0L, powerExponent);
+      powerExponent < 8 ? smallPowersOfTen[powerExponent] : scaleByPowerOfTen(1, powerExponent);
   const Extended m = static_cast<Extended>(static_cast<std::int64_t>(significand));  // exact: M < 2^63
   const Extended magnitude = k >= 0 ? m * power : m / power;
   return negative ? -magnitude : magnitude;
@@ -219,14 +219,14 @@ Extended numericValue(std::string_view text) {
 std::int16_t roundToInt16(Extended value) {
   const Extended rounded = nearestIntegerExtended(value);
   // A NaN fails both comparisons and gives -32768 like every value out of range.
-  if (rounded >= -32768.0L && rounded <= 32767.0L) return static_cast<std::int16_t>(rounded);
+  if (rounded >= -32768 && rounded <= 32767) return static_cast<std::int16_t>(rounded);
   return -32768;
 }
 
 std::int16_t roundToInt16Wrapped(Extended value) {
   const Extended rounded = nearestIntegerExtended(value);
   // A NaN fails the comparison and gives 0 like every magnitude of 2^63 or more.
-  if (!(fabsl(rounded) < 0x1p63L)) return 0;
+  if (!(absExtended(rounded) < extendedExact(1, 63))) return 0;
   const auto wide = static_cast<std::int64_t>(rounded);
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide) & 0xFFFFu));
 }

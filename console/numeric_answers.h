@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 
 namespace quelmaris {
 

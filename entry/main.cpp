@@ -7,7 +7,7 @@
 #include <new>
 
 #include "console/console.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/posix_terminal.h"
 #include "dialogue/opening_screen.h"
 

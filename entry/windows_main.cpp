@@ -4,7 +4,7 @@
 #include <new>
 
 #include "console/console.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/windows_console.h"
 #include "dialogue/opening_screen.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/number_format.h"
 #include "console/numeric_answers.h"
 
@@ -78,7 +78,7 @@ void checkScansBack(Extended value, std::string_view text) {
   const Extended back = quelmaris::numericValue(text);
   // Seven digits rounded from eight: at most 0.6 of a unit of the seventh,
   // and that unit is at most 10^-6 of the value; plus the scan's own error.
-  if (fabsl(back - value) > 6.0001e-7L * fabsl(value)) std::abort();
+  if (quelmaris::absExtended(back - value) > 6.0001e-7L * quelmaris::absExtended(value)) std::abort();
 }
 
 }  // namespace
@@ -108,11 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (size >= 10) {
-    Extended value = 0.0L;
-    std::memcpy(&value, data, 10);
+    quelmaris::ExtendedBits bits;
+    std::memcpy(&bits.significand, data, 8);
+    std::memcpy(&bits.signExponent, data + 8, 2);
+    const Extended value = quelmaris::extendedFromBits(bits);
     const quelmaris::NumberText text = quelmaris::formatNumber(value);
     checkWellFormed(text.view());
-    if (std::isfinite(value) && fabsl(value) > 1e-4900L && fabsl(value) < 1e4900L) checkScansBack(value, text.view());
+    if (quelmaris::isFiniteExtended(value) && quelmaris::absExtended(value) > 1e-4900L &&
+        quelmaris::absExtended(value) < 1e4900L) checkScansBack(value, text.view());
   }
   return 0;
 }

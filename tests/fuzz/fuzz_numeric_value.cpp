@@ -10,12 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "console/numeric_answers.h"
 
 namespace {
 
-bool sameExtended(quelmaris::Extended a, quelmaris::Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+bool sameExtended(quelmaris::Extended a, quelmaris::Extended b) {
+  const quelmaris::ExtendedBits x = quelmaris::bitsOf(a);
+  const quelmaris::ExtendedBits y = quelmaris::bitsOf(b);
+  return x.significand == y.significand && x.signExponent == y.signExponent;
+}
 
 }  // namespace
 
@@ -25,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const quelmaris::Extended value = quelmaris::numericValue(text);
-  if (!std::isfinite(value)) std::abort();
+  if (!quelmaris::isFiniteExtended(value)) std::abort();
 
   std::string followed(text);
   followed.push_back(',');
@@ -39,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The conversions to the stored types accept every value.
   const std::int16_t rounded = quelmaris::roundToInt16(value);
   const std::int16_t wrapped = quelmaris::roundToInt16Wrapped(value);
-  if (fabsl(value) <= 32767.0L && rounded != wrapped) std::abort();
+  if (quelmaris::absExtended(value) <= 32767 && rounded != wrapped) std::abort();
   volatile float stored = static_cast<float>(value);
   (void)stored;
   return 0;

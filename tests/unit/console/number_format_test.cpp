@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/extended.h"
+#include "extended/extended.h"
+#include "extended_testing.h"
 #include "console/memory_console.h"
 #include "exact_arithmetic.h"
 
@@ -93,9 +94,9 @@ const FormatCase formatCases[] = {
     {"TwoTo127", 0x1p127L, " 1.701412E+38 "},
     // Wider extended values: the longest texts, and binary exponents where
     // the first estimate of the decimal exponent is one too large.
-    {"LargestExtended", LDBL_MAX, " 1.189731E+4932 "},
-    {"SmallestNormalExtended", LDBL_MIN, " 3.362103E-4932 "},
-    {"SmallestSubnormalExtended", LDBL_TRUE_MIN, " 3.6452E-4951 "},
+    {"LargestExtended", testing_support::largestFinite, " 1.189731E+4932 "},
+    {"SmallestNormalExtended", testing_support::smallestNormal, " 3.362103E-4932 "},
+    {"SmallestSubnormalExtended", testing_support::smallestSubnormal, " 3.6452E-4951 "},
     {"ExtendedTwoToMinus681", 0x1p-681L, " 9.967195E-206 "},
     {"ExtendedTwoToMinus877", 0x1p-877L, " 9.924161E-265 "},
 };
@@ -168,7 +169,7 @@ Digits eighthDigitRule(std::uint32_t firstEight, int k) {
 // whose decimal exponent estimate is within one (every float and 16-bit
 // integer, and extended values with binary exponents above -680).
 Digits modelDigits(Extended magnitude) {
-  const exact::Soft value = exact::softFrom(magnitude);
+  const exact::Soft value = exact::softFrom(toLongDouble(magnitude));
   const int e = value.exponent + 63;
   int k = static_cast<int>(std::floor(e * 19728.0 / 65536.0));
   const exact::Soft y = exact::scaledByPowerOfTen(value, 17 - k);
@@ -190,7 +191,7 @@ struct Expansion {
 };
 
 Expansion exactDigits(Extended magnitude) {
-  const exact::DecimalExpansion expansion = exact::exactDecimal(magnitude);
+  const exact::DecimalExpansion expansion = exact::exactDecimal(toLongDouble(magnitude));
   std::string digits = expansion.digits;
   digits.resize(18, '0');
   const auto firstEight = static_cast<std::uint32_t>(std::stoul(digits.substr(0, 8)));
@@ -280,7 +281,7 @@ class FormatNumberProperty : public ::testing::Test {
     ParsedText parsed;
     ASSERT_TRUE(parseNumberText(text.view(), parsed));
     ASSERT_EQ(parsed.negative, value < 0) << text.view();
-    const Extended magnitude = fabsl(value);
+    const Extended magnitude = absExtended(value);
     const Digits model = modelDigits(magnitude);
     ASSERT_EQ(parsed.value, model) << "value " << value << " printed \"" << text.view() << '"';
     const Expansion expansion = exactDigits(magnitude);
@@ -330,7 +331,7 @@ TEST_F(FormatNumberProperty, RandomExtendedValuesPrintTheAlgorithmsDigits) {
     const auto significand = random() | (std::uint64_t{1} << 63);
     // Binary exponents above -680, where k is floor(log10) or one less.
     const int exponent = static_cast<int>(random() % 1281) - 640;
-    const Extended value = ldexpl(static_cast<Extended>(significand), exponent - 63);
+    const Extended value = ldexpl(static_cast<long double>(significand), exponent - 63);
     check(random() % 2 == 0 ? value : -value);
     if (HasFatalFailure()) return;
   }

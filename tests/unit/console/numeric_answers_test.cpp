@@ -5,49 +5,23 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fpu_control.h>
 #include <random>
 #include <string>
-#include <xmmintrin.h>
 
-#include "console/extended.h"
 #include "exact_arithmetic.h"
+#include "extended/extended.h"
+#include "extended_testing.h"
 
 namespace quelmaris {
 namespace {
 
-// Bitwise equality of the 80 significant bits: tells -0 from +0.
-bool sameExtended(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+using testing_support::sameBits;
+using testing_support::signBit;
 
 class NumericAnswers : public ::testing::Test {
  protected:
   void SetUp() override { setFloatingPointEnvironment(); }
 };
-
-TEST_F(NumericAnswers, FloatingPointEnvironmentIsRestoredFromAnyState) {
-  // Start from the worst: 53-bit precision, rounding up, nothing masked in
-  // the x87 word; flush-to-zero and rounding down in SSE.
-  fpu_control_t spoiled = 0x0A40;
-  _FPU_SETCW(spoiled);
-  _mm_setcsr(0x8000 | 0x2000);
-
-  setFloatingPointEnvironment();
-
-  fpu_control_t control;
-  _FPU_GETCW(control);
-  EXPECT_EQ(control & 0x0F3F, 0x033F);  // 64-bit significand, nearest, all masked
-  EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);  // all masked, nearest, no FZ/DAZ
-
-  volatile Extended one = 1.0L;
-  volatile Extended zero = 0.0L;
-  EXPECT_NE(one + 0x1p-63L, 1.0L) << "64-bit significand";
-  EXPECT_EQ(one + 0x1p-64L, 1.0L) << "a tie goes to the even neighbour";
-  EXPECT_EQ(one + 0x1.8p-64L, 1.0L + 0x1p-63L) << "above the tie rounds up";
-  EXPECT_TRUE(std::isinf(one / zero)) << "division by zero is masked";
-  volatile float tiny = 0x1p-149f;
-  EXPECT_EQ(tiny * 1.0f, 0x1p-149f) << "subnormal floats are kept";
-}
 
 struct ScanCase {
   const char* description;
@@ -63,7 +37,7 @@ class NumericValueTable : public ::testing::TestWithParam<ScanCase> {
 TEST_P(NumericValueTable, ScansTheNumberAtTheStart) {
   const ScanCase& c = GetParam();
   const Extended value = numericValue(c.text);
-  EXPECT_TRUE(sameExtended(value, c.expected)) << '"' << c.text << "\" gave " << value;
+  EXPECT_TRUE(sameBits(value, c.expected)) << '"' << c.text << "\" gave " << value;
 }
 
 const ScanCase decimalCases[] = {
@@ -156,10 +130,10 @@ TEST_F(NumericAnswers, ScanAndStoredTypesAtTheEdges) {
   // Subnormal extended result: 10^-4932 is below the smallest normal value.
   const Extended tiny = numericValue("1e-4932");
   EXPECT_GT(tiny, 0.0L);
-  EXPECT_LT(tiny, LDBL_MIN);
+  EXPECT_LT(tiny, testing_support::smallestNormal);
   // Just below the saturation: finite and far beyond the float range.
   const Extended huge = numericValue("9.99e4931");
-  EXPECT_TRUE(std::isfinite(huge));
+  EXPECT_TRUE(isFiniteExtended(huge));
   EXPECT_GT(huge, 9.98e4931L);
   // 1e40 stores as an infinite float; 2^127 as a finite one.
   EXPECT_TRUE(std::isinf(static_cast<float>(numericValue("1e40"))));
@@ -244,9 +218,9 @@ TEST_F(NumericAnswers, ScalingFollowsTheOrderOfRoundings) {
   for (int trial = 0; trial < 20000; ++trial) {
     const auto significand = random() | (std::uint64_t{1} << 63);
     const int binaryExponent = static_cast<int>(random() % 2000) - 1000;
-    const Extended x = ldexpl(static_cast<Extended>(significand), binaryExponent - 63);
+    const Extended x = ldexpl(static_cast<long double>(significand), binaryExponent - 63);
     const int p = static_cast<int>(random() % 9601) - 4800;
-    const exact::Soft model = exact::scaledByPowerOfTen(exact::softFrom(x), p);
+    const exact::Soft model = exact::scaledByPowerOfTen(exact::softFrom(toLongDouble(x)), p);
     if (!exact::isNormal(model)) continue;
     ++compared;
     ASSERT_EQ(scaleByPowerOfTen(x, p), exact::toLongDouble(model)) << "x=" << x << " p=" << p;
@@ -257,13 +231,13 @@ TEST_F(NumericAnswers, ScalingFollowsTheOrderOfRoundings) {
 TEST_F(NumericAnswers, ScalingBeyondTheTableSaturates) {
   EXPECT_EQ(scaleByPowerOfTen(1.0L, 0), 1.0L);
   EXPECT_EQ(scaleByPowerOfTen(-2.5L, 0), -2.5L);
-  EXPECT_TRUE(std::isinf(scaleByPowerOfTen(1.0L, 5000)));
+  EXPECT_TRUE(isInfinityExtended(scaleByPowerOfTen(1.0L, 5000)));
   EXPECT_EQ(scaleByPowerOfTen(1.0L, -5000), 0.0L);
-  EXPECT_TRUE(std::isinf(scaleByPowerOfTen(1.0L, INT32_MAX)));
+  EXPECT_TRUE(isInfinityExtended(scaleByPowerOfTen(1.0L, INT32_MAX)));
   EXPECT_EQ(scaleByPowerOfTen(1.0L, INT32_MIN), 0.0L);
   // Two steps of 10^4096 bring the smallest subnormal back into range.
-  EXPECT_TRUE(std::isfinite(scaleByPowerOfTen(LDBL_TRUE_MIN, 8200)));
-  EXPECT_GT(scaleByPowerOfTen(LDBL_TRUE_MIN, 8200), 1e3000L);
+  EXPECT_TRUE(isFiniteExtended(scaleByPowerOfTen(testing_support::smallestSubnormal, 8200)));
+  EXPECT_GT(scaleByPowerOfTen(testing_support::smallestSubnormal, 8200), 1e3000L);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,7 +284,7 @@ TypedDecimal randomDecimal(std::mt19937_64& random) {
 
 // Whether |result - M x 10^k| <= units x 2^-64 x M x 10^k, exactly.
 bool withinRelativeError(Extended result, std::uint64_t M, int k, int units) {
-  const exact::BinaryParts parts = exact::binaryParts(result);
+  const exact::BinaryParts parts = exact::binaryParts(toLongDouble(result));
   // result = s x 2^q; exact = M x 2^k x 5^k. Multiply both by 2^-min(q,k)
   // and 5^-min(k,0) to make them integers.
   const int twos = std::min(parts.exponent, k);
@@ -343,14 +317,14 @@ TEST_F(NumericAnswers, RandomDecimalTextsGiveTheAlgorithmsValueWithinItsErrorBou
     if (leadingPosition > 4930 || leadingPosition < -4929) continue;
 
     const Extended value = numericValue(typed.text);
-    ASSERT_EQ(std::signbit(value), typed.negative) << typed.text;
+    ASSERT_EQ(signBit(value), typed.negative) << typed.text;
 
     // The algorithm itself: M x T or M / T with T = 10^|k| built from 1.
     const exact::Soft power = exact::scaledByPowerOfTen(exact::softFrom(1.0L), k < 0 ? -k : k);
-    const exact::Soft model = k >= 0 ? exact::multiply(exact::softFrom(static_cast<Extended>(M)), power)
-                                     : exact::divide(exact::softFrom(static_cast<Extended>(M)), power);
+    const exact::Soft model = k >= 0 ? exact::multiply(exact::softFrom(static_cast<long double>(M)), power)
+                                     : exact::divide(exact::softFrom(static_cast<long double>(M)), power);
     ASSERT_TRUE(exact::isNormal(model)) << typed.text;
-    ASSERT_EQ(fabsl(value), exact::toLongDouble(model)) << typed.text;
+    ASSERT_EQ(absExtended(value), exact::toLongDouble(model)) << typed.text;
 
     // Its error: T is exact up to 10^27 (5^27 < 2^64). Beyond, every table
     // factor (the step of 10^4096 included) brings at most its own rounding
@@ -366,7 +340,7 @@ TEST_F(NumericAnswers, RandomDecimalTextsGiveTheAlgorithmsValueWithinItsErrorBou
       roundings = 2 * factors + 2;
     }
     // One unit more for the second-order terms of compounding.
-    ASSERT_TRUE(withinRelativeError(fabsl(value), M, k, roundings + 1)) << typed.text;
+    ASSERT_TRUE(withinRelativeError(absExtended(value), M, k, roundings + 1)) << typed.text;
     ++checked;
   }
   EXPECT_GT(checked, 2800);

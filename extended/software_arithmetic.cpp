@@ -1,0 +1,441 @@
+// Every operation unpacks its operands, computes the exact result or enough
+// of it (a 128-bit significand whose lowest bit records whether anything
+// non-zero was shifted out), and rounds once, in roundAndPack.
+#include "extended/software_arithmetic.h"
+
+namespace quelmaris::softfloat {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Unsigned128;
+
+enum class Kind { zero, finite, infinity, nan, unsupported };
+
+// A finite operand has its significand normalized (bit 63 set) and a biased
+// exponent that is 0 or below for subnormals.
+struct Unpacked {
+  Kind kind;
+  bool negative;
+  int exponent;
+  std::uint64_t significand;
+};
+
+Unpacked unpack(ExtendedBits a) {
+  const bool negative = (a.signExponent & signBit) != 0;
+  const int exponent = a.signExponent & exponentMask;
+  const std::uint64_t significand = a.significand;
+  if (exponent == exponentMask) {
+    if ((significand & integerBit) == 0) return {Kind::unsupported, negative, 0, 0};
+    if ((significand << 1) == 0) return {Kind::infinity, negative, 0, 0};
+    return {Kind::nan, negative, 0, significand};
+  }
+  if (exponent == 0) {
+    if (significand == 0) return {Kind::zero, negative, 0, 0};
+    // Subnormal or pseudo-subnormal: significand x 2^(1 - bias - 63).
+    const int shift = std::countl_zero(significand);
+    return {Kind::finite, negative, 1 - shift, significand << shift};
+  }
+  if ((significand & integerBit) == 0) return {Kind::unsupported, negative, 0, 0};
+  return {Kind::finite, negative, exponent, significand};
+}
+
+constexpr ExtendedBits pack(bool negative, int exponent, std::uint64_t significand) {
+  return {significand, static_cast<std::uint16_t>((negative ? signBit : 0) | exponent)};
+}
+constexpr ExtendedBits zero(bool negative) { return pack(negative, 0, 0); }
+constexpr ExtendedBits infinity(bool negative) { return pack(negative, exponentMask, integerBit); }
+
+ExtendedBits quiet(ExtendedBits a) { return {a.significand | quietBit, a.signExponent}; }
+
+// The NaN result of an operation with at least one NaN operand.
+ExtendedBits propagateNaN(ExtendedBits a, ExtendedBits b) {
+  const bool aNaN = isNaN(a);
+  const bool bNaN = isNaN(b);
+  if (aNaN && bNaN) {
+    // A quiet NaN has the larger significand of a quiet and a signaling one.
+    if (a.significand != b.significand) return quiet(a.significand > b.significand ? a : b);
+    // Equal significands: the positive one.
+    return quiet((a.signExponent & signBit) == 0 ? a : b);
+  }
+  return quiet(aNaN ? a : b);
+}
+
+// Shifts right by count, keeping in bit 0 whether any 1 was shifted out.
+Unsigned128 shiftRightSticky(Unsigned128 value, int count) {
+  if (count <= 0) return value;
+  if (count >= 128) return value != 0 ? 1 : 0;
+  const Unsigned128 lost = value & ((Unsigned128{1} << count) - 1);
+  return (value >> count) | (lost != 0 ? 1 : 0);
+}
+
+// The value significand x 2^(exponent - bias - 127), significand with bit 127
+// set, rounded to the format: the one rounding point of every operation.
+ExtendedBits roundAndPack(bool negative, int exponent, Unsigned128 significand) {
+  if (exponent <= 0) {
+    // Subnormal: the bits below 2^(1 - bias - 63) are rounded off. A carry
+    // into bit 63 makes the smallest normal number, exponent 1.
+    significand = shiftRightSticky(significand, 1 - exponent);
+    auto high = static_cast<std::uint64_t>(significand >> 64);
+    const auto low = static_cast<std::uint64_t>(significand);
+    if (low > integerBit || (low == integerBit && (high & 1) != 0)) ++high;
+    return pack(negative, (high & integerBit) != 0 ? 1 : 0, high);
+  }
+  auto high = static_cast<std::uint64_t>(significand >> 64);
+  const auto low = static_cast<std::uint64_t>(significand);
+  if (low > integerBit || (low == integerBit && (high & 1) != 0)) {
+    ++high;
+    if (high == 0) {
+      high = integerBit;
+      ++exponent;
+    }
+  }
+  if (exponent >= exponentMask) return infinity(negative);
+  return pack(negative, exponent, high);
+}
+
+// As roundAndPack, for a non-zero significand not yet normalized.
+ExtendedBits normalizeRoundAndPack(bool negative, int exponent, Unsigned128 significand) {
+  const auto high = static_cast<std::uint64_t>(significand >> 64);
+  const int shift = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(significand));
+  return roundAndPack(negative, exponent - shift, significand << shift);
+}
+
+ExtendedBits addUnpacked(ExtendedBits aBits, ExtendedBits bBits, bool negateB) {
+  Unpacked a = unpack(aBits);
+  Unpacked b = unpack(bBits);
+  if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) return defaultNaN;
+  if (a.kind == Kind::nan || b.kind == Kind::nan) return propagateNaN(aBits, bBits);
+  b.negative = b.negative != negateB;
+  if (a.kind == Kind::infinity) {
+    if (b.kind == Kind::infinity && a.negative != b.negative) return defaultNaN;
+    return infinity(a.negative);
+  }
+  if (b.kind == Kind::infinity) return infinity(b.negative);
+  if (a.kind == Kind::zero && b.kind == Kind::zero) return zero(a.negative && b.negative);
+  if (a.kind == Kind::zero) return roundAndPack(b.negative, b.exponent, Unsigned128{b.significand} << 64);
+  if (b.kind == Kind::zero) return roundAndPack(a.negative, a.exponent, Unsigned128{a.significand} << 64);
+
+  // Larger magnitude first.
+  if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
+    const Unpacked t = a;
+    a = b;
+    b = t;
+  }
+  // Bit 126 leading: room for a carry above, 63 bits below for the aligned
+  // smaller operand.
+  const Unsigned128 larger = Unsigned128{a.significand} << 63;
+  const Unsigned128 smaller = shiftRightSticky(Unsigned128{b.significand} << 63, a.exponent - b.exponent);
+  if (a.negative == b.negative) {
+    return normalizeRoundAndPack(a.negative, a.exponent + 1, larger + smaller);
+  }
+  const Unsigned128 difference = larger - smaller;
+  if (difference == 0) return zero(false);
+  return normalizeRoundAndPack(a.negative, a.exponent + 1, difference);
+}
+
+}  // namespace
+
+ExtendedBits add(ExtendedBits a, ExtendedBits b) { return addUnpacked(a, b, false); }
+ExtendedBits subtract(ExtendedBits a, ExtendedBits b) { return addUnpacked(a, b, true); }
+
+ExtendedBits multiply(ExtendedBits aBits, ExtendedBits bBits) {
+  const Unpacked a = unpack(aBits);
+  const Unpacked b = unpack(bBits);
+  if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) return defaultNaN;
+  if (a.kind == Kind::nan || b.kind == Kind::nan) return propagateNaN(aBits, bBits);
+  const bool negative = a.negative != b.negative;
+  if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+    if (a.kind == Kind::zero || b.kind == Kind::zero) return defaultNaN;
+    return infinity(negative);
+  }
+  if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
+  const Unsigned128 product = Unsigned128{a.significand} * b.significand;
+  return normalizeRoundAndPack(negative, a.exponent + b.exponent - exponentBias + 1, product);
+}
+
+ExtendedBits divide(ExtendedBits aBits, ExtendedBits bBits) {
+  const Unpacked a = unpack(aBits);
+  const Unpacked b = unpack(bBits);
+  if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) return defaultNaN;
+  if (a.kind == Kind::nan || b.kind == Kind::nan) return propagateNaN(aBits, bBits);
+  const bool negative = a.negative != b.negative;
+  if (a.kind == Kind::infinity) return b.kind == Kind::infinity ? defaultNaN : infinity(negative);
+  if (b.kind == Kind::infinity) return zero(negative);
+  if (b.kind == Kind::zero) return a.kind == Kind::zero ? defaultNaN : infinity(negative);
+  if (a.kind == Kind::zero) return zero(negative);
+
+  // 64 quotient bits with bit 63 set, then 64 more from the remainder, then
+  // whether anything remains.
+  const bool notSmaller = a.significand >= b.significand;
+  const Unsigned128 numerator = Unsigned128{a.significand} << (notSmaller ? 63 : 64);
+  const auto first = static_cast<std::uint64_t>(numerator / b.significand);
+  const auto firstRemainder = static_cast<std::uint64_t>(numerator % b.significand);
+  const Unsigned128 rest = Unsigned128{firstRemainder} << 64;
+  const auto second = static_cast<std::uint64_t>(rest / b.significand);
+  const bool inexact = rest % b.significand != 0;
+  const Unsigned128 quotient = (Unsigned128{first} << 64) | second | (inexact ? 1 : 0);
+  const int exponent = a.exponent - b.exponent + exponentBias - (notSmaller ? 0 : 1);
+  return roundAndPack(negative, exponent, quotient);
+}
+
+namespace {
+
+// floor(sqrt(n)) for n below 2^128.
+std::uint64_t integerSquareRoot(Unsigned128 n) {
+  // A first estimate from the top 64 bits, by Newton's method from above in
+  // 64-bit integers; then two steps on the whole number.
+  const auto top = static_cast<std::uint64_t>(n >> 64);
+  std::uint64_t x = top;
+  std::uint64_t r = std::uint64_t{1} << ((64 - std::countl_zero(top) + 1) / 2);  // >= sqrt(top)
+  if (top != 0) {
+    for (;;) {
+      const std::uint64_t next = (r + x / r) / 2;
+      if (next >= r) break;
+      r = next;
+    }
+  }
+  // r = floor(sqrt(top)); sqrt(n) lies within [r x 2^32, (r + 1) x 2^32).
+  Unsigned128 estimate = (Unsigned128{r} + 1) << 32;  // above sqrt(n)
+  for (;;) {
+    const Unsigned128 next = (estimate + n / estimate) / 2;
+    if (next >= estimate) break;
+    estimate = next;
+  }
+  auto root = static_cast<std::uint64_t>(estimate);
+  while (Unsigned128{root} * root > n) --root;
+  while (Unsigned128{root + 1} * (root + 1) <= n && root != UINT64_MAX) ++root;
+  return root;
+}
+
+}  // namespace
+
+ExtendedBits squareRoot(ExtendedBits aBits) {
+  const Unpacked a = unpack(aBits);
+  switch (a.kind) {
+    case Kind::unsupported: return defaultNaN;
+    case Kind::nan: return quiet(aBits);
+    case Kind::zero: return aBits;
+    case Kind::infinity: return a.negative ? defaultNaN : aBits;
+    case Kind::finite: break;
+  }
+  if (a.negative) return defaultNaN;
+  // a = m x 2^(E - 63), E unbiased; N = m x 2^s with E - 63 - s even, so
+  // sqrt(a) = sqrt(N) x 2^((E - 63 - s) / 2), sqrt(N) in [2^63, 2^64).
+  const int E = a.exponent - exponentBias;
+  const int s = ((E & 1) != 0) ? 64 : 63;
+  const Unsigned128 N = Unsigned128{a.significand} << s;
+  std::uint64_t root = integerSquareRoot(N);
+  // sqrt(N) is never r + 1/2 exactly; above it when N - r^2 > r.
+  const Unsigned128 remainder = N - Unsigned128{root} * root;
+  int exponent = 63 + (E - 63 - s) / 2 + exponentBias;
+  if (remainder > root) {
+    ++root;
+    if (root == 0) {
+      root = integerBit;
+      ++exponent;
+    }
+  }
+  return pack(false, exponent, root);
+}
+
+ExtendedBits nearestInteger(ExtendedBits aBits) {
+  const Unpacked a = unpack(aBits);
+  switch (a.kind) {
+    case Kind::unsupported: return defaultNaN;
+    case Kind::nan: return quiet(aBits);
+    case Kind::zero:
+    case Kind::infinity: return aBits;
+    case Kind::finite: break;
+  }
+  const int E = a.exponent - exponentBias;
+  if (E >= 63) return pack(a.negative, a.exponent, a.significand);
+  if (E < -1) return zero(a.negative);
+  // Bits below 2^0 sit in the low 63 - E bits of the significand (E <= 62),
+  // or all 64 for E = -1.
+  const int fractionBits = 63 - E;
+  std::uint64_t integer = fractionBits == 64 ? 0 : a.significand >> fractionBits;
+  const std::uint64_t fraction = fractionBits == 64 ? a.significand : a.significand << (64 - fractionBits);
+  if (fraction > integerBit || (fraction == integerBit && (integer & 1) != 0)) ++integer;
+  if (integer == 0) return zero(a.negative);
+  const ExtendedBits result = fromMagnitude(a.negative, integer);
+  return result;
+}
+
+namespace {
+
+// -1, 0 or 1 by value, for two ordered operands.
+int compareOrdered(ExtendedBits aBits, ExtendedBits bBits) {
+  const Unpacked a = unpack(aBits);
+  const Unpacked b = unpack(bBits);
+  const bool aZero = a.kind == Kind::zero;
+  const bool bZero = b.kind == Kind::zero;
+  if (aZero && bZero) return 0;
+  // Sign first (a zero counts as neither).
+  const int aSign = aZero ? 0 : (a.negative ? -1 : 1);
+  const int bSign = bZero ? 0 : (b.negative ? -1 : 1);
+  if (aSign != bSign) return aSign < bSign ? -1 : 1;
+  // Same sign, both non-zero: compare magnitudes.
+  int magnitude = 0;
+  if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+    magnitude = (a.kind == Kind::infinity) - (b.kind == Kind::infinity);
+  } else if (a.exponent != b.exponent) {
+    magnitude = a.exponent < b.exponent ? -1 : 1;
+  } else if (a.significand != b.significand) {
+    magnitude = a.significand < b.significand ? -1 : 1;
+  }
+  return aSign < 0 ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+bool equal(ExtendedBits a, ExtendedBits b) {
+  if (isUnordered(a) || isUnordered(b)) return false;
+  return compareOrdered(a, b) == 0;
+}
+
+bool less(ExtendedBits a, ExtendedBits b) {
+  if (isUnordered(a) || isUnordered(b)) return false;
+  return compareOrdered(a, b) < 0;
+}
+
+bool lessOrEqual(ExtendedBits a, ExtendedBits b) {
+  if (isUnordered(a) || isUnordered(b)) return false;
+  return compareOrdered(a, b) <= 0;
+}
+
+namespace {
+
+// Rounds to a binary interchange format with fractionBits stored fraction
+// bits and an exponent field of exponentBits.
+template <int fractionBits, int exponentBits>
+std::uint64_t toInterchange(ExtendedBits aBits) {
+  constexpr int bias = (1 << (exponentBits - 1)) - 1;
+  constexpr std::uint64_t maxExponent = (std::uint64_t{1} << exponentBits) - 1;
+  constexpr int signShift = fractionBits + exponentBits;
+  const Unpacked a = unpack(aBits);
+  const std::uint64_t sign = a.negative ? std::uint64_t{1} << signShift : 0;
+  const std::uint64_t infinityBits = maxExponent << fractionBits;
+  const std::uint64_t quietNaN = infinityBits | (std::uint64_t{1} << (fractionBits - 1));
+  switch (a.kind) {
+    case Kind::unsupported: return (std::uint64_t{1} << signShift) | quietNaN;
+    case Kind::nan: return sign | quietNaN | ((a.significand << 1) >> (64 - fractionBits));
+    case Kind::infinity: return sign | infinityBits;
+    case Kind::zero: return sign;
+    case Kind::finite: break;
+  }
+  // Target exponent field for a normal result.
+  int exponent = a.exponent - exponentBias + bias;
+  // Keep fractionBits + 1 significant bits (fewer for a subnormal result);
+  // the rest decides the rounding.
+  int drop = 63 - fractionBits;
+  if (exponent <= 0) {
+    drop += 1 - exponent;
+    exponent = 0;
+  }
+  std::uint64_t kept;
+  bool roundUp;
+  if (drop >= 64) {
+    kept = 0;
+    // The value is below half the smallest subnormal unless drop is 64.
+    roundUp = drop == 64 && a.significand > integerBit;
+  } else {
+    kept = a.significand >> drop;
+    const std::uint64_t rest = a.significand << (64 - drop);
+    roundUp = rest > integerBit || (rest == integerBit && (kept & 1) != 0);
+  }
+  if (roundUp) ++kept;
+  // For a normal result kept holds the integer bit; a carry past it moves the
+  // exponent up. For a subnormal result a carry into the integer bit makes the
+  // smallest normal number, which the sum below encodes by itself.
+  std::uint64_t result;
+  if (exponent == 0) {
+    result = kept;
+  } else {
+    if ((kept >> (fractionBits + 1)) != 0) {
+      kept >>= 1;
+      ++exponent;
+    }
+    if (exponent >= static_cast<int>(maxExponent)) return sign | infinityBits;
+    result = (static_cast<std::uint64_t>(exponent) << fractionBits) | (kept & ((std::uint64_t{1} << fractionBits) - 1));
+  }
+  return sign | result;
+}
+
+}  // namespace
+
+std::uint32_t toFloatBits(ExtendedBits a) { return static_cast<std::uint32_t>(toInterchange<23, 8>(a)); }
+std::uint64_t toDoubleBits(ExtendedBits a) { return toInterchange<52, 11>(a); }
+
+std::int64_t toInt64(ExtendedBits aBits) {
+  constexpr std::int64_t indefinite = INT64_MIN;
+  const Unpacked a = unpack(aBits);
+  if (a.kind == Kind::zero) return 0;
+  if (a.kind != Kind::finite) return indefinite;
+  const int E = a.exponent - exponentBias;
+  if (E < 0) return 0;
+  if (E > 63) return indefinite;
+  const std::uint64_t magnitude = a.significand >> (63 - E);
+  if (a.negative) {
+    if (magnitude > integerBit) return indefinite;
+    return static_cast<std::int64_t>(0 - magnitude);
+  }
+  if (magnitude >= integerBit) return indefinite;
+  return static_cast<std::int64_t>(magnitude);
+}
+
+std::uint64_t toUint64(ExtendedBits aBits) {
+  const Unpacked a = unpack(aBits);
+  if (a.kind != Kind::finite || a.negative) return 0;
+  const int E = a.exponent - exponentBias;
+  if (E < 0 || E > 63) return 0;
+  return a.significand >> (63 - E);
+}
+
+ExtendedBits fromQuadrupleBits(std::uint64_t high, std::uint64_t low) {
+  const bool negative = (high >> 63) != 0;
+  const int exponent = static_cast<int>((high >> 48) & exponentMask);
+  const Unsigned128 fraction = (Unsigned128{high & 0xFFFFFFFFFFFFu} << 64) | low;
+  if (exponent == exponentMask) {
+    if (fraction == 0) return infinity(negative);
+    return pack(negative, exponentMask, integerBit | quietBit | static_cast<std::uint64_t>(fraction >> 49));
+  }
+  if (exponent == 0) {
+    if (fraction == 0) return zero(negative);
+    return normalizeRoundAndPack(negative, 1, fraction << 15);
+  }
+  return roundAndPack(negative, exponent, ((Unsigned128{1} << 112) | fraction) << 15);
+}
+
+void toQuadrupleBits(ExtendedBits aBits, std::uint64_t& high, std::uint64_t& low) {
+  const Unpacked a = unpack(aBits);
+  const std::uint64_t sign = a.negative ? std::uint64_t{1} << 63 : 0;
+  Unsigned128 fraction = 0;
+  int exponent = 0;
+  switch (a.kind) {
+    case Kind::unsupported:
+      toQuadrupleBits(defaultNaN, high, low);
+      return;
+    case Kind::zero: break;
+    case Kind::infinity:
+    case Kind::nan:
+      exponent = exponentMask;
+      fraction = Unsigned128{aBits.significand & ~integerBit} << 49;
+      break;
+    case Kind::finite:
+      if (a.exponent >= 1) {
+        exponent = a.exponent;
+        fraction = Unsigned128{a.significand & ~integerBit} << 49;
+      } else {
+        // Subnormal in both formats; the bits shifted out are zeros.
+        const int shift = a.exponent + 48;
+        fraction = shift >= 0 ? Unsigned128{a.significand} << shift : Unsigned128{a.significand >> -shift};
+      }
+      break;
+  }
+  high = sign | (static_cast<std::uint64_t>(exponent) << 48) | static_cast<std::uint64_t>(fraction >> 64);
+  low = static_cast<std::uint64_t>(fraction);
+}
+
+int binaryExponent(ExtendedBits a) { return unpack(a).exponent - exponentBias; }
+
+}  // namespace quelmaris::softfloat
