@@ -7,7 +7,7 @@
 
 #include "console/browser_terminal.h"
 #include "console/console.h"
-#include "console/extended.h"
+#include "extended/extended.h"
 #include "dialogue/opening_screen.h"
 
 int main() {

@@ -29,14 +29,16 @@ struct Extended {
   constexpr Extended(unsigned value) : bits(softfloat::fromUint64(value)) {}
   constexpr Extended(unsigned long value) : bits(softfloat::fromUint64(value)) {}
   constexpr Extended(unsigned long long value) : bits(softfloat::fromUint64(value)) {}
-  constexpr Extended(float value) : bits(softfloat::fromFloatBits(std::bit_cast<std::uint32_t>(value))) {}
-  constexpr Extended(double value) : bits(softfloat::fromDoubleBits(std::bit_cast<std::uint64_t>(value))) {}
+  // __builtin_bit_cast rather than std::bit_cast: the C++ library of the
+  // WebAssembly build (Debian's emscripten 3.1.6) has no std::bit_cast.
+  constexpr Extended(float value) : bits(softfloat::fromFloatBits(__builtin_bit_cast(std::uint32_t, value))) {}
+  constexpr Extended(double value) : bits(softfloat::fromDoubleBits(__builtin_bit_cast(std::uint64_t, value))) {}
   // The compiler's long double, rounded to nearest if it is wider (for tests
   // and comparisons; the program itself has no long double).
   Extended(long double value);
 
-  explicit operator float() const { return std::bit_cast<float>(softfloat::toFloatBits(bits)); }
-  explicit operator double() const { return std::bit_cast<double>(softfloat::toDoubleBits(bits)); }
+  explicit operator float() const { return __builtin_bit_cast(float, softfloat::toFloatBits(bits)); }
+  explicit operator double() const { return __builtin_bit_cast(double, softfloat::toDoubleBits(bits)); }
   explicit operator long double() const;
   template <std::signed_integral T>
   explicit operator T() const {
