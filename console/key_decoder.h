@@ -75,6 +75,14 @@ struct KeyDecoder {
 
 // Decodes one byte.
 KeyEvent feedByte(KeyDecoder& decoder, unsigned char byte);
+// The common case of feedByte, for the device's key path: printable ASCII
+// met in the ground state is its own key. Returns true, having done what
+// feedByte would, for such a byte; false, changing nothing, for any other.
+inline bool decodeOwnKey(KeyDecoder& decoder, unsigned char byte) {
+  if (decoder.state != KeyDecoder::State::ground || byte < 0x20 || byte > 0x7E) return false;
+  decoder.afterCarriageReturn = false;
+  return true;
+}
 // True while the decoder holds an Esc that only a quiet time can end; the
 // device then waits for input at most escapeQuietMilliseconds.
 bool needsQuietTime(const KeyDecoder& decoder);

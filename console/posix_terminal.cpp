@@ -137,6 +137,7 @@ void noteSignal(int signalNumber) {
     case SIGCONT: continued = 1; break;
     default: resized = 1; break;
   }
+  terminalSignalNoted = 1;
   const char byte = 0;
   if (write(wakePipe[1], &byte, 1) < 0) {
     // The pipe is full: the device is already awake.
@@ -403,7 +404,7 @@ void PosixTerminal::resumeAfterContinue() {
   encodeRedraw(encoder_);
 }
 
-void PosixTerminal::handleSignals() {
+void PosixTerminal::handleNotedSignals() {
   if (!open_) return;
   if (stopRequested) {
     stopRequested = 0;

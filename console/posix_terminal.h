@@ -20,6 +20,7 @@
 // sequence at all (see console/vt_encoder.h).
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include "console/device.h"
@@ -27,6 +28,11 @@
 #include "console/vt_encoder.h"
 
 namespace quelmaris {
+
+// Set by the handlers of SIGTSTP, SIGCONT and SIGWINCH after their own
+// flag, and cleared by the key path before it looks at those: while it is
+// clear, a key can be handed out with nothing else to do.
+inline volatile sig_atomic_t terminalSignalNoted = 0;
 
 enum class TerminalOpening {
   opened,
@@ -74,7 +80,11 @@ class PosixTerminal final : public ConsoleDevice {
 
   // posix_terminal.cpp
   TerminalOpening start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay);
-  void handleSignals();
+  // Acts on a noted stop or continue; one load when no signal was noted.
+  void handleSignals() {
+    if (terminalSignalNoted) handleNotedSignals();
+  }
+  void handleNotedSignals();
   [[noreturn]] void endAsSignal(int signalNumber);
   void stopUntilContinued();
   void resumeAfterContinue();

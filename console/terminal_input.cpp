@@ -99,8 +99,14 @@ bool PosixTerminal::askCursorPosition() {
 }
 
 int PosixTerminal::nextKey() {
+  // Typed or pasted text with no signal noted: the byte is the key.
+  if (!terminalSignalNoted && keysCount_ == 0 && inputStart_ < inputEnd_ &&
+      decodeOwnKey(decoder_, input_[inputStart_])) {
+    return input_[inputStart_++];
+  }
   for (;;) {
-    handleSignals();
+    terminalSignalNoted = 0;
+    handleNotedSignals();
     if (takeResize()) {
       const GridSize before = encoder_.grid;
       screen_ = readScreenSize();

@@ -18,6 +18,11 @@ constexpr unsigned char blank = ' ';
 bool plain(const VtEncoder& encoder) { return encoder.mode == VtMode::plain; }
 
 void append(VtEncoder& encoder, const char* bytes, int length) {
+  if (length <= encoderOutputCapacity - encoder.outputLength) {  // the common case: room for all
+    std::memcpy(encoder.output + encoder.outputLength, bytes, static_cast<std::size_t>(length));
+    encoder.outputLength += length;
+    return;
+  }
   while (length > 0) {
     if (encoder.outputLength == encoderOutputCapacity) flushEncoder(encoder);
     const int room = encoderOutputCapacity - encoder.outputLength;
@@ -37,6 +42,25 @@ void appendText(VtEncoder& encoder, const char (&text)[size]) {
 void appendGlyph(VtEncoder& encoder, unsigned char byte) {
   const Utf8Glyph& glyph = glyphOfByte(byte);
   append(encoder, glyph.bytes, glyph.length);
+}
+
+bool printableAscii(unsigned char byte) { return byte >= 32 && byte <= 126; }
+
+// The glyphs of count cells, a run of printable ASCII at a time (those bytes
+// are their own glyphs). Returns whether all of them were printable ASCII.
+bool appendGlyphs(VtEncoder& encoder, const unsigned char* cells, int count) {
+  bool allAscii = true;
+  int start = 0;
+  while (start < count) {
+    int end = start;
+    while (end < count && printableAscii(cells[end])) ++end;
+    append(encoder, reinterpret_cast<const char*>(cells + start), end - start);
+    if (end == count) break;
+    appendGlyph(encoder, cells[end]);
+    allAscii = false;
+    start = end + 1;
+  }
+  return allAscii;
 }
 
 // ESC [ row ; col H, both 1-based.
@@ -92,14 +116,17 @@ bool moveInOrder(VtEncoder& encoder, int column, int row) {
   }
   // Forward: the cells passed over are written again as they stand.
   const int limit = std::min(column, encoder.grid.columns);
-  for (; at.column < limit; ++at.column) appendGlyph(encoder, encoder.cells[row][at.column]);
+  if (at.column < limit) {
+    appendGlyphs(encoder, shadowRow(encoder, row) + at.column, limit - at.column);
+    at.column = limit;
+  }
   at.column = std::max(at.column, column);
   return true;
 }
 
 void blankCells(VtEncoder& encoder, int row, int fromColumn, int toColumn) {
   if (toColumn > fromColumn) {
-    std::memset(&encoder.cells[row][fromColumn], blank, static_cast<std::size_t>(toColumn - fromColumn));
+    std::memset(shadowRow(encoder, row) + fromColumn, blank, static_cast<std::size_t>(toColumn - fromColumn));
   }
 }
 
@@ -117,6 +144,7 @@ void startEncoder(VtEncoder& encoder, VtMode mode, GridSize screen, VtSink sink)
   encoder.cursor = {0, encoder.grid.rows - 1};
   encoder.cursorVisible = true;
   encoder.outputLength = 0;
+  encoder.topRow = 0;
   // Only the cells in use are blanked, so that a small grid touches little
   // of the shadow's storage.
   for (int row = 0; row < encoder.grid.rows; ++row) blankCells(encoder, row, 0, encoder.grid.columns);
@@ -161,20 +189,16 @@ void adoptCursorReport(VtEncoder& encoder, int column, int row) {
 void encodeWriteCells(VtEncoder& encoder, int column, int row, std::string_view bytes) {
   if (!insideGrid(encoder, column, row)) return;
   const int count = std::min(static_cast<int>(bytes.size()), encoder.grid.columns - column);
-  std::memcpy(&encoder.cells[row][column], bytes.data(), static_cast<std::size_t>(count));
+  unsigned char* const cells = shadowRow(encoder, row) + column;
+  std::memcpy(cells, bytes.data(), static_cast<std::size_t>(count));
   if (plain(encoder)) {
     if (!moveInOrder(encoder, column, row)) return;  // above the cursor: not shown
-    for (int i = 0; i < count; ++i) appendGlyph(encoder, encoder.cells[row][column + i]);
+    appendGlyphs(encoder, cells, count);
     encoder.screenCursor.column += count;
     return;
   }
   placeScreenCursor(encoder, column, row);
-  bool allAscii = true;
-  for (int i = 0; i < count; ++i) {
-    const unsigned char byte = encoder.cells[row][column + i];
-    appendGlyph(encoder, byte);
-    allAscii = allAscii && byte >= 32 && byte <= 126;
-  }
+  const bool allAscii = appendGlyphs(encoder, cells, count);
   // Autowrap is off: k one-cell glyphs from column c leave the cursor at
   // c + k, short of the last column. A write that reaches the last column
   // leaves it where the screen pleases.
@@ -195,9 +219,8 @@ void encodeSetCursor(VtEncoder& encoder, CellPosition position) {
 
 void encodeScrollUp(VtEncoder& encoder) {
   const int bottom = encoder.grid.rows - 1;
-  for (int row = 0; row < bottom; ++row) {
-    std::memcpy(encoder.cells[row], encoder.cells[row + 1], static_cast<std::size_t>(encoder.grid.columns));
-  }
+  // The top row leaves the ring and comes back, blank, as the bottom row.
+  encoder.topRow = (encoder.topRow + 1) % shadowRows;
   blankCells(encoder, bottom, 0, encoder.grid.columns);
   if (plain(encoder)) {
     // The text moved up under the screen's cursor; the next move down
@@ -231,11 +254,7 @@ void encodeResize(VtEncoder& encoder, GridSize screen) {
     const int cut = old.rows - next.rows;
     const int below = old.rows - 1 - encoder.cursor.row;
     cutFromTop = std::max(cut - below, 0);
-    if (cutFromTop > 0) {
-      for (int row = 0; row < next.rows; ++row) {
-        std::memcpy(encoder.cells[row], encoder.cells[row + cutFromTop], static_cast<std::size_t>(old.columns));
-      }
-    }
+    encoder.topRow = (encoder.topRow + cutFromTop) % shadowRows;
   }
   // Columns that come into use are blank, in the rows kept and in new rows.
   const int keptRows = std::min(old.rows, next.rows);
@@ -259,7 +278,7 @@ void encodeRedraw(VtEncoder& encoder) {
   for (int row = 0; row < encoder.grid.rows; ++row) {
     encoder.screenCursorKnown = false;
     placeScreenCursor(encoder, 0, row);
-    for (int column = 0; column < encoder.grid.columns; ++column) appendGlyph(encoder, encoder.cells[row][column]);
+    appendGlyphs(encoder, shadowRow(encoder, row), encoder.grid.columns);
   }
   encoder.screenCursorKnown = false;
   placeScreenCursor(encoder, encoder.cursor.column, encoder.cursor.row);

@@ -3,7 +3,7 @@
 // program's cursor, and a model of where the screen's own cursor stands, and
 // gathers the bytes in a buffer obtained with it. It makes no system call,
 // installs no signal handler and allocates nothing: the platform's device
-// owns one VtEncoder (about 200 KiB, obtained at start), feeds it the
+// owns one VtEncoder (about 140 KiB, obtained at start), feeds it the
 // ConsoleDevice operations, and hands it a sink that takes the bytes.
 //
 // Use:
@@ -71,7 +71,11 @@ namespace quelmaris {
 
 inline constexpr int shadowColumns = 512;
 inline constexpr int shadowRows = 256;
-inline constexpr int encoderOutputCapacity = 65536;
+// What is gathered before the sink is called. An answer's echo or a few
+// report lines fit many times over; a long run of typed-ahead answers goes
+// out in pieces of this size, so the screen draws one while the next is
+// made, instead of the program waiting on one large write.
+inline constexpr int encoderOutputCapacity = 8192;
 
 enum class VtMode : unsigned char {
   escapes,  // a VT100-compatible screen
@@ -98,10 +102,21 @@ struct VtEncoder {
   CellPosition screenCursor{0, 0};
   int outputLength = 0;
   char output[encoderOutputCapacity];
-  // The shadow grid: cells[row][column], a code page 437 byte each. Only
-  // the grid's own rows and columns are kept up to date.
+  // The shadow grid, a code page 437 byte a cell, as a ring of rows so that
+  // a scroll moves no cell: grid row r is cells[(topRow + r) % shadowRows].
+  // Only the grid's own rows and columns are kept up to date. Read it
+  // through shadowRow.
+  int topRow = 0;
   unsigned char cells[shadowRows][shadowColumns];
 };
+
+// The cells of one row of the grid, 0 at the top.
+inline unsigned char* shadowRow(VtEncoder& encoder, int row) {
+  return encoder.cells[(encoder.topRow + row) % shadowRows];
+}
+inline const unsigned char* shadowRow(const VtEncoder& encoder, int row) {
+  return encoder.cells[(encoder.topRow + row) % shadowRows];
+}
 
 // The grid a screen of this size gives: at least one cell, at most the
 // shadow's capacity.

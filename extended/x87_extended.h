@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "extended/extended_bits.h"
+#include "extended/software_arithmetic.h"
 
 namespace quelmaris {
 
@@ -44,7 +45,7 @@ inline Extended sqrtExtended(Extended x) { return __builtin_sqrtl(x); }
 inline Extended nearestIntegerExtended(Extended x) { return __builtin_rintl(x); }
 inline Extended absExtended(Extended x) { return __builtin_fabsl(x); }
 // e with |x| = m x 2^e, 1 <= m < 2, for finite non-zero x.
-inline int binaryExponentExtended(Extended x) { return __builtin_ilogbl(x); }
+inline int binaryExponentExtended(Extended x) { return softfloat::binaryExponent(bitsOf(x)); }
 // NaNs, and the encodings the x87 refuses: every value unordered with itself.
 inline bool isNanExtended(Extended x) { return !(x == x); }
 inline bool isInfinityExtended(Extended x) { return __builtin_isinf(x); }

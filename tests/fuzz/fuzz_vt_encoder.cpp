@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       VTermScreenCell cell;
       vterm_screen_get_cell(screen, {r, c}, &cell);
       const std::uint32_t shown = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-      const unsigned char byte = e.cells[r][c];
+      const unsigned char byte = shadowRow(e, r)[c];
       // Byte 0 is drawn as a blank glyph (U+0020), like the blank itself.
       if (shown != codePoint(byte)) fail("the screen differs from the shadow", c, r);
       if (cell.width != 1) fail("a glyph took more than one cell", c, r);

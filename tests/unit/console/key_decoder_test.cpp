@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,31 @@ TEST(KeyDecoder, QuietTimeIsNeededOnlyForAnEscapeThatCouldBeAlone) {
     KeyDecoder decoder;
     for (const char* byte = step.bytes; *byte != 0; ++byte) feedByte(decoder, static_cast<unsigned char>(*byte));
     EXPECT_EQ(needsQuietTime(decoder), step.needsQuiet) << "after " << step.bytes + (step.bytes[0] == '\x1b');
+  }
+}
+
+// The device's short cut must agree with feedByte wherever it acts, and act
+// on nothing it would decode differently: every byte after prefixes that
+// leave the decoder in each of its states (a CR too, whose LF is dropped).
+TEST(KeyDecoder, OwnKeyShortCutAgreesWithFeedByte) {
+  const char* prefixes[] = {"", "\r", "a", "\x1b", "\x1b[", "\x1b[1;", "\x1b[[", "\x1bO", "\x1bO5", "\xc3", "\xe2\x94"};
+  for (const char* prefix : prefixes) {
+    KeyDecoder start;
+    for (const char* byte = prefix; *byte != 0; ++byte) feedByte(start, static_cast<unsigned char>(*byte));
+    for (int byte = 0; byte < 256; ++byte) {
+      KeyDecoder viaShortCut = start;
+      KeyDecoder viaFeed = start;
+      const KeyEvent event = feedByte(viaFeed, static_cast<unsigned char>(byte));
+      if (!decodeOwnKey(viaShortCut, static_cast<unsigned char>(byte))) {
+        EXPECT_EQ(std::memcmp(&viaShortCut, &start, sizeof start), 0) << "changed by a byte it left alone";
+        continue;
+      }
+      EXPECT_EQ(start.state, KeyDecoder::State::ground);
+      EXPECT_EQ(event.kind, KeyEvent::Kind::key) << "byte " << byte << " after " << prefix + (prefix[0] == '\x1b');
+      EXPECT_EQ(event.key, byte);
+      EXPECT_EQ(viaShortCut.state, viaFeed.state);
+      EXPECT_EQ(viaShortCut.afterCarriageReturn, viaFeed.afterCarriageReturn);
+    }
   }
 }
 

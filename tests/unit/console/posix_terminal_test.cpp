@@ -327,7 +327,8 @@ TEST_P(WriterTest, WritesEverythingOrSaysItCouldNot) {
   calls.writeBytes = scriptedWrite;
   calls.pollFds = test.pollsNeverAnswer ? silentPoll : readyPoll;
   SystemCallsOverride override(calls);
-  writeScript = {test.steps};
+  writeScript = WriteScript{};
+  writeScript.steps = test.steps;
   const std::string bytes = "0123456789";
   EXPECT_EQ(writeToTerminal(1, bytes.data(), static_cast<int>(bytes.size()), test.timeoutMilliseconds), test.allWritten);
   EXPECT_EQ(writeScript.taken, test.taken);

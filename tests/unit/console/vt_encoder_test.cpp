@@ -31,7 +31,7 @@ struct Encoded {
     return std::exchange(bytes, {});
   }
   std::string shadowRow(int row) const {
-    return std::string(reinterpret_cast<const char*>(encoder->cells[row]),
+    return std::string(reinterpret_cast<const char*>(quelmaris::shadowRow(*encoder, row)),
                        static_cast<std::size_t>(encoder->grid.columns));
   }
   std::unique_ptr<VtEncoder> encoder;
@@ -305,7 +305,7 @@ TEST(VtEncoder, RandomOperationsDrawTheShadowInLibvterm) {
     screen.feed(encoded.take());
     for (int row = 0; row < e.grid.rows; ++row) {
       for (int column = 0; column < e.grid.columns; ++column) {
-        ASSERT_EQ(screen.glyph(column, row), codePointOf(e.cells[row][column]))
+        ASSERT_EQ(screen.glyph(column, row), codePointOf(shadowRow(e, row)[column]))
             << "round " << round << ", cell " << column << "," << row << " of " << e.grid.columns << "x"
             << e.grid.rows;
       }
