@@ -183,10 +183,12 @@ TEST_F(WineSession, AnswersTypedAheadAreTakenInOrder) {
   EXPECT_TRUE(sameScreens(windows, linux));
 }
 
-// Backspace erases the last character, never the question; Ctrl+C (and the
-// other control characters) are ignored and do not end the program.
+// Backspace erases the last character, never the question, whether the
+// terminal sends DEL for it (most do, tmux among them) or ^H (Ctrl+H);
+// Ctrl+C (and the other control characters) are ignored and do not end the
+// program.
 TEST_F(WineSession, BackspaceAndIgnoredKeysEditTheAnswerAsOnLinux) {
-  const std::vector<std::string> steps = {"abc\x08\x08", "\x03", "\x08\x08\x08", "\x1b\t", "y"};
+  const std::vector<std::string> steps = {"abcd\x7f\x7f", "\x08", "\x03", "\x7f\x08\x7f", "\x1b\t", "y"};
   TerminalSession windows(quelmarisExe());
   TerminalSession linux(linuxProgram());
   ASSERT_TRUE(bothAtTheContinueQuestion(windows, linux));

@@ -65,6 +65,8 @@ const KeyCase keyCases[] = {
     {"the key's release", released('A', u'a'), 0, 0},
     {"Enter", down(vkReturn, u'\r'), 13, 1},
     {"Ctrl+M is Enter", down('M', u'\r', leftCtrlPressed), 13, 1},
+    // Also the event wine's console makes of a terminal's DEL (byte 127),
+    // which most terminals send for the Backspace key.
     {"Backspace", down(vkBack, u'\b'), 8, 1},
     {"Ctrl+H is Backspace", down('H', u'\b', rightCtrlPressed), 8, 1},
     {"Ctrl+C comes as character 3", down('C', u'\x03', leftCtrlPressed), 3, 1},
