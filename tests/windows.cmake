@@ -4,7 +4,8 @@
 # toolchain file), one wine process an executable: wine takes about a second
 # to start a program.
 #
-# - The platform-neutral unit suites, with GoogleTest built from source.
+# - The platform-neutral unit suites, with GoogleTest built from source
+#   (the extended type's without its comparison with MPFR).
 # - windows_console_tests: the Windows console device on consoles of its own.
 # - wine_sessions: quelmaris.exe in a pseudo-terminal, driven by a Linux test
 #   program (tests/e2e/wine/) from the native build, named by
@@ -15,11 +16,13 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QUELMARIS_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
 
 set(wine_test_timeout 600)
-foreach(subsystem console astro dialogue)
+foreach(subsystem extended console astro dialogue)
   file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
   # The POSIX terminal's own tests need a POSIX system, and its VT
-  # encoder's test libvterm, which is not built for Windows.
-  list(FILTER unit_sources EXCLUDE REGEX "/(posix_terminal|vt_encoder)_test\\.cpp$")
+  # encoder's test libvterm, which is not built for Windows; the correctly
+  # rounded functions are compared with MPFR, which is not built for Windows
+  # either.
+  list(FILTER unit_sources EXCLUDE REGEX "/(posix_terminal|vt_encoder|correctly_rounded)_test\\.cpp$")
   if(NOT unit_sources)
     continue()
   endif()
