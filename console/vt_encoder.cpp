@@ -255,10 +255,14 @@ void encodeScrollUp(VtEncoder& encoder) {
     --encoder.screenCursor.row;
     return;
   }
-  // A line feed scrolls from any column of the bottom row.
+  // A line feed scrolls from any column of the bottom row. The carriage
+  // return before it puts the cursor in the first column, so that where it
+  // stands after the scroll is known, whether or not the terminal adds a
+  // carriage return of its own to a line feed.
   if (!encoder.screenCursorKnown || encoder.screenCursor.row != bottom) placeScreenCursor(encoder, 0, bottom);
-  append(encoder, "\n", 1);
-  encoder.screenCursorKnown = false;
+  append(encoder, "\r\n", 2);
+  encoder.screenCursorKnown = true;
+  encoder.screenCursor = {0, bottom};
 }
 
 void encodeCursorVisible(VtEncoder& encoder, bool visible) {

@@ -102,7 +102,9 @@ const BytesCase bytesCases[] = {
        encodeSetCursor(e, {0, 5});
        encodeScrollUp(e);
      },
-     "\x1b[24;4H\n\x1b[24;1Hx\n\x1b[6;1H\x1b[24;1H\n"},
+     // After CR LF the cursor is known to be in the first column: the
+     // next line needs no placement.
+     "\x1b[24;4H\r\nx\r\n\x1b[6;1H\x1b[24;1H\r\n"},
     {"TakeOverAndGiveBack", VtMode::escapes,
      [](VtEncoder& e) {
        encodeCursorVisible(e, false);
