@@ -49,9 +49,7 @@ GridSize emulatorGrid() {
 void BrowserTerminal::sendBytes(void*, const char* bytes, int length) { writeToEmulator(bytes, length); }
 
 void BrowserTerminal::open() {
-  decoder_ = KeyDecoder{};
-  inputStart_ = inputEnd_ = 0;
-  keysStart_ = keysCount_ = 0;
+  resetTypedInput(input_);
   resizePending_ = false;
   startEncoder(encoder_, VtMode::escapes, emulatorGrid(), {sendBytes, this});
   encodeTakeOver(encoder_);
@@ -70,13 +68,13 @@ void BrowserTerminal::close() {
 // Keys
 
 BrowserTerminal::Wait BrowserTerminal::waitForInput(int timeoutMilliseconds) {
-  if (inputStart_ < inputEnd_) return Wait::input;
+  if (hasUndecodedBytes(input_)) return Wait::input;
   // About to wait: everything gathered goes to the emulator in one write.
   flushEncoder(encoder_);
-  const int got = waitForEmulatorInput(input_, static_cast<int>(sizeof input_), timeoutMilliseconds);
+  const int got = waitForEmulatorInput(input_.bytes, static_cast<int>(sizeof input_.bytes), timeoutMilliseconds);
   if (got > 0) {
-    inputStart_ = 0;
-    inputEnd_ = got;
+    input_.start = 0;
+    input_.end = got;
     return Wait::input;
   }
   if (got < 0) {
@@ -86,39 +84,21 @@ BrowserTerminal::Wait BrowserTerminal::waitForInput(int timeoutMilliseconds) {
   return Wait::quiet;
 }
 
-void BrowserTerminal::pushKey(int key) {
-  constexpr int capacity = sizeof keys_;
-  keys_[(keysStart_ + keysCount_) % capacity] = static_cast<unsigned char>(key);
-  ++keysCount_;
-}
-
-int BrowserTerminal::popKey() {
-  constexpr int capacity = sizeof keys_;
-  const int key = keys_[keysStart_];
-  keysStart_ = (keysStart_ + 1) % capacity;
-  --keysCount_;
-  return key;
-}
-
 bool BrowserTerminal::askCursorPosition() {
   encodeCursorRequest(encoder_);
   const double deadline = emscripten_get_now() + cursorReportMilliseconds;
   for (;;) {
-    // Keys typed before the answer are kept, in order, for nextKey.
-    while (inputStart_ < inputEnd_) {
-      if (keysCount_ == static_cast<int>(sizeof keys_)) return false;  // no room to look further
-      const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
-      if (event.kind == KeyEvent::Kind::key) pushKey(event.key);
-      if (event.kind == KeyEvent::Kind::cursorReport) {
-        adoptCursorReport(encoder_, event.column, event.row);
-        return true;
-      }
+    KeyEvent report;
+    switch (lookForCursorReport(input_, report)) {
+      case ReportSearch::found: adoptCursorReport(encoder_, report.column, report.row); return true;
+      case ReportSearch::noRoom: return false;
+      case ReportSearch::readMore: break;
     }
     const int remaining = static_cast<int>(deadline - emscripten_get_now());
     if (remaining <= 0) return false;
-    const bool quietEndsEscape = needsQuietTime(decoder_) && remaining > escapeQuietMilliseconds;
+    const bool quietEndsEscape = needsQuietTime(input_.decoder) && remaining > escapeQuietMilliseconds;
     const int timeout = quietEndsEscape ? escapeQuietMilliseconds : remaining;
-    if (waitForInput(timeout) == Wait::quiet && quietEndsEscape) noteQuietTime(decoder_);
+    if (waitForInput(timeout) == Wait::quiet && quietEndsEscape) noteQuietTime(input_.decoder);
   }
 }
 
@@ -131,16 +111,12 @@ int BrowserTerminal::nextKey() {
       if (encoder_.grid.columns != before.columns || encoder_.grid.rows != before.rows) return resizedKey;
       continue;
     }
-    if (keysCount_ > 0) return popKey();
-    if (inputStart_ < inputEnd_) {
-      const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
-      if (event.kind == KeyEvent::Kind::key) return event.key;
-      continue;  // a late cursor report, or part of a key's sequence
-    }
+    const int key = takeKey(input_);
+    if (key != noKey) return key;
     // Blocks without a time limit, except for the short quiet time that
     // tells a lone Esc from the start of a key's sequence.
-    const bool escapePending = needsQuietTime(decoder_);
-    if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(decoder_);
+    const bool escapePending = needsQuietTime(input_.decoder);
+    if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(input_.decoder);
   }
 }
 

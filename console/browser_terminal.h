@@ -14,6 +14,7 @@
 
 #include "console/device.h"
 #include "console/key_decoder.h"
+#include "console/typed_input.h"
 #include "console/vt_encoder.h"
 
 namespace quelmaris {
@@ -52,20 +53,11 @@ class BrowserTerminal final : public ConsoleDevice {
   static void sendBytes(void* terminal, const char* bytes, int length);
   Wait waitForInput(int timeoutMilliseconds);
   bool askCursorPosition();
-  void pushKey(int key);
-  int popKey();
 
   VtEncoder encoder_;
   bool resizePending_ = false;
 
-  KeyDecoder decoder_;
-  unsigned char input_[4096];
-  int inputStart_ = 0;
-  int inputEnd_ = 0;
-  // Keys decoded while waiting for a cursor report, in the order typed.
-  unsigned char keys_[8192];
-  int keysStart_ = 0;
-  int keysCount_ = 0;
+  TypedInput input_;
 };
 
 }  // namespace quelmaris

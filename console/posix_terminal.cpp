@@ -250,9 +250,7 @@ TerminalOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyb
   ownKeyboard_ = ownKeyboard;
   ownDisplay_ = ownDisplay;
   ending_ = false;
-  decoder_ = KeyDecoder{};
-  inputStart_ = inputEnd_ = 0;
-  keysStart_ = keysCount_ = 0;
+  resetTypedInput(input_);
   stopRequested = 0;
   continued = 0;
   resized = 0;

@@ -25,6 +25,7 @@
 
 #include "console/device.h"
 #include "console/key_decoder.h"
+#include "console/typed_input.h"
 #include "console/vt_encoder.h"
 
 namespace quelmaris {
@@ -101,8 +102,6 @@ class PosixTerminal final : public ConsoleDevice {
   // terminal_input.cpp
   bool askCursorPosition();
   Wait waitForInput(int timeoutMilliseconds);
-  void pushKey(int key);
-  int popKey();
 
   // terminal_output.cpp
   static void sendBytes(void* terminal, const char* bytes, int length);
@@ -117,15 +116,7 @@ class PosixTerminal final : public ConsoleDevice {
   termios original_{};
   GridSize screen_{80, 24};  // the terminal's size, as last read
 
-  KeyDecoder decoder_;
-  // Bytes read from the keyboard and not yet decoded.
-  unsigned char input_[65536];
-  int inputStart_ = 0;
-  int inputEnd_ = 0;
-  // Keys decoded while waiting for the cursor report, in the order typed.
-  unsigned char keys_[8192];
-  int keysStart_ = 0;
-  int keysCount_ = 0;
+  TypedInput input_;
 
   VtEncoder encoder_;
 };

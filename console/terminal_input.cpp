@@ -5,7 +5,9 @@
 // key decoder one byte at a time. The wait is a poll on the keyboard and on
 // the wake-up pipe the signal handlers write to, so a stop, a continue or a
 // resize is seen at once. Everything gathered for the screen is written just
-// before that wait, in one write.
+// before that wait, in one write (more only when it fills the encoder's
+// buffer). The bytes read and the keys kept are a TypedInput
+// (console/typed_input.h), as in the browser's device.
 //
 // The cursor-position request is made once, at start: the terminal's answer
 // says where the first text goes. Keys typed before the answer are kept in
@@ -35,7 +37,7 @@ bool operator!=(GridSize a, GridSize b) { return a.columns != b.columns || a.row
 }  // namespace
 
 PosixTerminal::Wait PosixTerminal::waitForInput(int timeoutMilliseconds) {
-  if (inputStart_ < inputEnd_) return Wait::input;
+  if (hasUndecodedBytes(input_)) return Wait::input;
   // A read without the wait would miss the signals: the poll watches the
   // wake-up pipe too.
   pollfd watched[2] = {{keyboardFd_, POLLIN, 0}, {wakePipeFd(), POLLIN, 0}};
@@ -47,10 +49,10 @@ PosixTerminal::Wait PosixTerminal::waitForInput(int timeoutMilliseconds) {
   }
   if (watched[1].revents != 0) drainWakePipe();
   if (watched[0].revents != 0) {
-    const ssize_t got = systemCalls.readBytes(keyboardFd_, input_, sizeof input_);
+    const ssize_t got = systemCalls.readBytes(keyboardFd_, input_.bytes, sizeof input_.bytes);
     if (got > 0) {
-      inputStart_ = 0;
-      inputEnd_ = static_cast<int>(got);
+      input_.start = 0;
+      input_.end = static_cast<int>(got);
       return Wait::input;
     }
     // End of file or EIO: the terminal is gone. End as its hang-up would,
@@ -60,49 +62,31 @@ PosixTerminal::Wait PosixTerminal::waitForInput(int timeoutMilliseconds) {
   return Wait::signal;
 }
 
-void PosixTerminal::pushKey(int key) {
-  constexpr int capacity = sizeof keys_;
-  keys_[(keysStart_ + keysCount_) % capacity] = static_cast<unsigned char>(key);
-  ++keysCount_;
-}
-
-int PosixTerminal::popKey() {
-  constexpr int capacity = sizeof keys_;
-  const int key = keys_[keysStart_];
-  keysStart_ = (keysStart_ + 1) % capacity;
-  --keysCount_;
-  return key;
-}
-
 bool PosixTerminal::askCursorPosition() {
   encodeCursorRequest(encoder_);
   flushOutput();
   const long long deadline = monotonicMilliseconds() + cursorReportMilliseconds;
   for (;;) {
-    // Keys typed before the answer are kept, in order, for nextKey.
-    while (inputStart_ < inputEnd_) {
-      if (keysCount_ == static_cast<int>(sizeof keys_)) return false;  // no room to look further
-      const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
-      if (event.kind == KeyEvent::Kind::key) pushKey(event.key);
-      if (event.kind == KeyEvent::Kind::cursorReport) {
-        adoptCursorReport(encoder_, event.column, event.row);
-        return true;
-      }
+    KeyEvent report;
+    switch (lookForCursorReport(input_, report)) {
+      case ReportSearch::found: adoptCursorReport(encoder_, report.column, report.row); return true;
+      case ReportSearch::noRoom: return false;
+      case ReportSearch::readMore: break;
     }
     handleSignals();
     const long long remaining = deadline - monotonicMilliseconds();
     if (remaining <= 0) return false;
-    const bool quietEndsEscape = needsQuietTime(decoder_) && remaining > escapeQuietMilliseconds;
+    const bool quietEndsEscape = needsQuietTime(input_.decoder) && remaining > escapeQuietMilliseconds;
     const int timeout = quietEndsEscape ? escapeQuietMilliseconds : static_cast<int>(remaining);
-    if (waitForInput(timeout) == Wait::quiet && quietEndsEscape) noteQuietTime(decoder_);
+    if (waitForInput(timeout) == Wait::quiet && quietEndsEscape) noteQuietTime(input_.decoder);
   }
 }
 
 int PosixTerminal::nextKey() {
-  // Typed or pasted text with no signal noted: the byte is the key.
-  if (!terminalSignalNoted && keysCount_ == 0 && inputStart_ < inputEnd_ &&
-      decodeOwnKey(decoder_, input_[inputStart_])) {
-    return input_[inputStart_++];
+  // With no signal noted, a key already read is handed out at once.
+  if (!terminalSignalNoted) {
+    const int key = takeKey(input_);
+    if (key != noKey) return key;
   }
   for (;;) {
     terminalSignalNoted = 0;
@@ -114,12 +98,8 @@ int PosixTerminal::nextKey() {
       if (encoder_.grid != before) return resizedKey;
       continue;
     }
-    if (keysCount_ > 0) return popKey();
-    if (inputStart_ < inputEnd_) {
-      const KeyEvent event = feedByte(decoder_, input_[inputStart_++]);
-      if (event.kind == KeyEvent::Kind::key) return event.key;
-      continue;  // a late cursor report, or part of a key's sequence
-    }
+    const int key = takeKey(input_);
+    if (key != noKey) return key;
     // Started or continued in the background: raw mode once the program is
     // the foreground job.
     if (!rawModeTaken() && inForeground()) {
@@ -130,8 +110,8 @@ int PosixTerminal::nextKey() {
     flushOutput();
     // Blocks without a time limit, except for the short quiet time that
     // tells a lone Esc from the start of a key's sequence.
-    const bool escapePending = needsQuietTime(decoder_);
-    if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(decoder_);
+    const bool escapePending = needsQuietTime(input_.decoder);
+    if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(input_.decoder);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "console/vt_encoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "console/code_page_437.h"
@@ -17,12 +18,9 @@ constexpr unsigned char blank = ' ';
 
 bool plain(const VtEncoder& encoder) { return encoder.mode == VtMode::plain; }
 
-void append(VtEncoder& encoder, const char* bytes, int length) {
-  if (length <= encoderOutputCapacity - encoder.outputLength) {  // the common case: room for all
-    std::memcpy(encoder.output + encoder.outputLength, bytes, static_cast<std::size_t>(length));
-    encoder.outputLength += length;
-    return;
-  }
+// The rest of an append that does not fit: the buffer is handed to the sink
+// as often as it fills.
+void appendInPieces(VtEncoder& encoder, const char* bytes, int length) {
   while (length > 0) {
     if (encoder.outputLength == encoderOutputCapacity) flushEncoder(encoder);
     const int room = encoderOutputCapacity - encoder.outputLength;
@@ -32,6 +30,15 @@ void append(VtEncoder& encoder, const char* bytes, int length) {
     bytes += count;
     length -= count;
   }
+}
+
+inline void append(VtEncoder& encoder, const char* bytes, int length) {
+  if (length > encoderOutputCapacity - encoder.outputLength) {
+    appendInPieces(encoder, bytes, length);
+    return;
+  }
+  std::memcpy(encoder.output + encoder.outputLength, bytes, static_cast<std::size_t>(length));
+  encoder.outputLength += length;
 }
 
 template <int size>
@@ -46,19 +53,39 @@ void appendGlyph(VtEncoder& encoder, unsigned char byte) {
 
 bool printableAscii(unsigned char byte) { return byte >= 32 && byte <= 126; }
 
+// Whether all eight bytes of a word are printable ASCII (32 to 126): none
+// below 32, none above 126.
+bool printableAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highBits = 0x8080808080808080u;
+  const std::uint64_t below32 = (word - ones * 32) & ~word & highBits;
+  const std::uint64_t above126 = ((word + ones * (127 - 126)) | word) & highBits;
+  return (below32 | above126) == 0;
+}
+
+// How many of the count cells from the first are printable ASCII.
+int printableAsciiRun(const unsigned char* cells, int count) {
+  int end = 0;
+  for (std::uint64_t word; end + 8 <= count; end += 8) {
+    std::memcpy(&word, cells + end, sizeof word);
+    if (!printableAsciiWord(word)) break;
+  }
+  while (end < count && printableAscii(cells[end])) ++end;
+  return end;
+}
+
 // The glyphs of count cells, a run of printable ASCII at a time (those bytes
 // are their own glyphs). Returns whether all of them were printable ASCII.
 bool appendGlyphs(VtEncoder& encoder, const unsigned char* cells, int count) {
   bool allAscii = true;
-  int start = 0;
-  while (start < count) {
-    int end = start;
-    while (end < count && printableAscii(cells[end])) ++end;
-    append(encoder, reinterpret_cast<const char*>(cells + start), end - start);
-    if (end == count) break;
-    appendGlyph(encoder, cells[end]);
+  while (count > 0) {
+    const int run = printableAsciiRun(cells, count);
+    append(encoder, reinterpret_cast<const char*>(cells), run);
+    if (run == count) break;
+    appendGlyph(encoder, cells[run]);
     allAscii = false;
-    start = end + 1;
+    cells += run + 1;
+    count -= run + 1;
   }
   return allAscii;
 }
@@ -228,10 +255,14 @@ void encodeScrollUp(VtEncoder& encoder) {
     --encoder.screenCursor.row;
     return;
   }
-  // A line feed scrolls from any column of the bottom row.
+  // A line feed scrolls from any column of the bottom row. The carriage
+  // return before it puts the cursor in the first column, so that where it
+  // stands after the scroll is known, whether or not the terminal adds a
+  // carriage return of its own to a line feed.
   if (!encoder.screenCursorKnown || encoder.screenCursor.row != bottom) placeScreenCursor(encoder, 0, bottom);
-  append(encoder, "\n", 1);
-  encoder.screenCursorKnown = false;
+  append(encoder, "\r\n", 2);
+  encoder.screenCursorKnown = true;
+  encoder.screenCursor = {0, bottom};
 }
 
 void encodeCursorVisible(VtEncoder& encoder, bool visible) {

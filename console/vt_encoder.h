@@ -30,8 +30,10 @@
 //                                                        undone by ESC [ 0 m
 //   ESC [ ? 25 l / h     hide / show the text cursor     undone by ESC [ ? 25 h
 //   ESC [ row ; col H    cursor to a cell, 1-based       nothing to undo
-//   LF on the bottom row scroll up by one row; the top row goes to the
-//                        screen's scroll-back            nothing to undo
+//   CR LF on the bottom row
+//                        scroll up by one row, the cursor in the first
+//                        column; the top row goes to the screen's
+//                        scroll-back                     nothing to undo
 //   ESC [ 6 n            ask where the cursor stands (encodeCursorRequest);
 //                        the answer ESC [ row ; col R arrives with the keys
 //
@@ -44,9 +46,10 @@
 // scroll's line feed needs no placement when the cursor is known to be on
 // the bottom row. The cursor is known after a placement inside the grid,
 // and after k glyphs written from column c when c + k < W and all of them
-// are ASCII. It is unknown at start, after a cursor report, after a line
-// feed, after a write that reaches the last column (screens differ on where
-// the cursor is left), after a glyph beyond ASCII (a screen that draws
+// are ASCII, and after a scroll (the first cell of the bottom row). It is
+// unknown at start, after a cursor report, after a write that reaches the
+// last column (screens differ on where the cursor is left), after a glyph
+// beyond ASCII (a screen that draws
 // East-Asian ambiguous characters wide gives it two cells), and after
 // forgetScreenCursor (the device calls it when something else may have
 // written to the screen).

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/code_page_437.h"
+
 namespace quelmaris {
 namespace {
 
@@ -100,7 +102,9 @@ const BytesCase bytesCases[] = {
        encodeSetCursor(e, {0, 5});
        encodeScrollUp(e);
      },
-     "\x1b[24;4H\n\x1b[24;1Hx\n\x1b[6;1H\x1b[24;1H\n"},
+     // After CR LF the cursor is known to be in the first column: the
+     // next line needs no placement.
+     "\x1b[24;4H\r\nx\r\n\x1b[6;1H\x1b[24;1H\r\n"},
     {"TakeOverAndGiveBack", VtMode::escapes,
      [](VtEncoder& e) {
        encodeCursorVisible(e, false);
@@ -174,6 +178,24 @@ TEST(VtEncoder, AFullBufferGoesToTheSinkAndNothingIsLost) {
   std::size_t glyphs = 0;
   for (std::size_t at = bytes.find("\xc3\xa9"); at != std::string::npos; at = bytes.find("\xc3\xa9", at + 2)) ++glyphs;
   EXPECT_EQ(glyphs, 512u * 256u);
+}
+
+// Printable ASCII is copied a word at a time: every byte, at every place in
+// and around a word, must still come out as its own glyph.
+TEST(VtEncoder, EveryByteAnywhereInARowIsItsGlyph) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const Utf8Glyph& glyph = glyphOfByte(static_cast<unsigned char>(byte));
+    for (int at = 0; at < 20; ++at) {
+      Encoded encoded;
+      std::string cells(20, 'a');
+      cells[static_cast<std::size_t>(at)] = static_cast<char>(byte);
+      encodeWriteCells(*encoded.encoder, 0, 0, cells);
+      std::string expected = "\x1b[1;1H" + std::string(static_cast<std::size_t>(at), 'a') +
+                             std::string(glyph.bytes, static_cast<std::size_t>(glyph.length)) +
+                             std::string(static_cast<std::size_t>(19 - at), 'a');
+      ASSERT_EQ(encoded.take(), expected) << "byte " << byte << " in cell " << at;
+    }
+  }
 }
 
 // ---- Resizes --------------------------------------------------------------------
