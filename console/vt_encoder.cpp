@@ -33,6 +33,7 @@ void appendInPieces(VtEncoder& encoder, const char* bytes, int length) {
 }
 
 inline void append(VtEncoder& encoder, const char* bytes, int length) {
+  if (length == 0) return;  // bytes may then be null, which memcpy must not be given
   if (length > encoderOutputCapacity - encoder.outputLength) {
     appendInPieces(encoder, bytes, length);
     return;
@@ -246,7 +247,8 @@ void encodeSetCursor(VtEncoder& encoder, CellPosition position) {
 
 void encodeScrollUp(VtEncoder& encoder) {
   const int bottom = encoder.grid.rows - 1;
-  // The top row leaves the ring and comes back, blank, as the bottom row.
+  // The ring turns by one row: the top row falls out of the grid, and the
+  // row that comes in at the bottom is blanked.
   encoder.topRow = (encoder.topRow + 1) % shadowRows;
   blankCells(encoder, bottom, 0, encoder.grid.columns);
   if (plain(encoder)) {
