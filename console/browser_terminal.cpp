@@ -88,12 +88,8 @@ bool BrowserTerminal::askCursorPosition() {
   encodeCursorRequest(encoder_);
   const double deadline = emscripten_get_now() + cursorReportMilliseconds;
   for (;;) {
-    KeyEvent report;
-    switch (lookForCursorReport(input_, report)) {
-      case ReportSearch::found: adoptCursorReport(encoder_, report.column, report.row); return true;
-      case ReportSearch::noRoom: return false;
-      case ReportSearch::readMore: break;
-    }
+    const ReportSearch search = lookForCursorReport(input_, encoder_);
+    if (search != ReportSearch::readMore) return search == ReportSearch::found;
     const int remaining = static_cast<int>(deadline - emscripten_get_now());
     if (remaining <= 0) return false;
     const bool quietEndsEscape = needsQuietTime(input_.decoder) && remaining > escapeQuietMilliseconds;

@@ -67,12 +67,8 @@ bool PosixTerminal::askCursorPosition() {
   flushOutput();
   const long long deadline = monotonicMilliseconds() + cursorReportMilliseconds;
   for (;;) {
-    KeyEvent report;
-    switch (lookForCursorReport(input_, report)) {
-      case ReportSearch::found: adoptCursorReport(encoder_, report.column, report.row); return true;
-      case ReportSearch::noRoom: return false;
-      case ReportSearch::readMore: break;
-    }
+    const ReportSearch search = lookForCursorReport(input_, encoder_);
+    if (search != ReportSearch::readMore) return search == ReportSearch::found;
     handleSignals();
     const long long remaining = deadline - monotonicMilliseconds();
     if (remaining <= 0) return false;

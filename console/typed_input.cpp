@@ -34,13 +34,13 @@ int takeKeySlowly(TypedInput& input) {
   return noKey;
 }
 
-ReportSearch lookForCursorReport(TypedInput& input, KeyEvent& report) {
+ReportSearch lookForCursorReport(TypedInput& input, VtEncoder& encoder) {
   while (input.start < input.end) {
     if (input.keysCount == keyCapacity) return ReportSearch::noRoom;
     const KeyEvent event = feedByte(input.decoder, input.bytes[input.start++]);
     if (event.kind == KeyEvent::Kind::key) keepKey(input, event.key);
     if (event.kind == KeyEvent::Kind::cursorReport) {
-      report = event;
+      adoptCursorReport(encoder, event.column, event.row);
       return ReportSearch::found;
     }
   }

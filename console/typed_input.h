@@ -12,12 +12,12 @@
 //   TypedInput& input = ...;                     // storage held for the run
 //   resetTypedInput(input);
 //   // read into input.bytes, then: input.start = 0; input.end = count;
-//   KeyEvent report;
-//   switch (lookForCursorReport(input, report)) { ... }
+//   if (lookForCursorReport(input, encoder) == ReportSearch::found) ...
 //   const int key = takeKey(input);              // noKey: read more bytes
 #pragma once
 
 #include "console/key_decoder.h"
+#include "console/vt_encoder.h"
 
 namespace quelmaris {
 
@@ -53,12 +53,13 @@ inline int takeKey(TypedInput& input) {
 }
 
 enum class ReportSearch {
-  found,     // report holds the cursor report
+  found,     // the encoder has adopted the cursor report
   readMore,  // every byte read is decoded and no report came
   noRoom,    // the kept keys fill the ring: no further look is possible
 };
 
-// Decodes the bytes read, keeping the keys, until the cursor report.
-ReportSearch lookForCursorReport(TypedInput& input, KeyEvent& report);
+// Decodes the bytes read, keeping the keys, until the cursor report, which
+// the encoder then adopts.
+ReportSearch lookForCursorReport(TypedInput& input, VtEncoder& encoder);
 
 }  // namespace quelmaris
