@@ -29,8 +29,8 @@
 
 #include "console/console.h"
 #include "extended/extended.h"
-#include "console/posix_terminal.h"
-#include "dialogue/opening_screen.h"
+#include "devices/posix/posix_terminal.h"
+#include "dialogue/program.h"
 
 namespace quelmaris {
 namespace {
@@ -140,7 +140,7 @@ ProgramRun runProgramThroughPty(const std::string& keys) {
   MasterReader reader(pty.master);
   static AnswerLine line;
   PosixTerminal terminal;
-  if (terminal.openOn(pty.slave, pty.slave) != TerminalOpening::opened) {
+  if (!terminal.openOn(pty.slave, pty.slave).opened) {
     reader.finish();
     return run;
   }
@@ -178,7 +178,7 @@ std::vector<std::string> programWrites(const std::string& keys) {
   });
   static AnswerLine line;
   PosixTerminal terminal;
-  if (terminal.openOn(keyboard.slave, display[0]) == TerminalOpening::opened) {
+  if (terminal.openOn(keyboard.slave, display[0]).opened) {
     std::thread typist([&] { writeAll(keyboard.master, keys.data(), keys.size()); });
     Console console{terminal, line};
     runProgram(console);

@@ -1,8 +1,10 @@
 // The console device: the one seam between the program and a platform.
 //
-// The grid rules and the line reader are written against this interface;
-// the program runs on the POSIX terminal device, the tests on the in-memory
-// console. Positions are 0-based: column 0 is the left edge, row 0 the top.
+// The grid rules and the line reader are written against this interface.
+// Each platform has its device, in a folder of its own under devices/: the
+// POSIX terminal, the Windows console, the web page's terminal emulator; the
+// tests have an in-memory console (tests/support/). A program runs on one of
+// them. Positions are 0-based: column 0 is the left edge, row 0 the top.
 #pragma once
 
 #include <string_view>
@@ -28,6 +30,14 @@ inline constexpr int backspaceKey = 8;
 // the line reader lays the answer being typed out again in the new width.
 // No key uses a code above 255.
 inline constexpr int resizedKey = 256;
+
+// What opening a device gives: opened, or why not, in a few words for the
+// person at the keyboard (the entry prints them after the program's name).
+// Nothing is changed when a device is not opened.
+struct DeviceOpening {
+  bool opened = false;
+  const char* failure = "";
+};
 
 class ConsoleDevice {
  public:

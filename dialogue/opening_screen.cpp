@@ -4,7 +4,6 @@
 
 #include "console/line_input.h"
 #include "console/text_output.h"
-#include "dialogue/observation_dialogue.h"
 
 namespace quelmaris {
 namespace {
@@ -90,12 +89,10 @@ void showOpeningScreen(Console& console) {
   }
 }
 
-int runProgram(Console& console) {
-  showOpeningScreen(console);
+bool askToContinue(Console& console) {
   printText(console, continueQuestion);
   std::string_view answer = answerField(readAnswerLine(console), 1);
-  if (matchesLetter(answer, "Y")) runObservationDialogue(console);
-  return 0;
+  return matchesLetter(answer, "Y");
 }
 
 }  // namespace quelmaris

@@ -1,13 +1,13 @@
-// The program's entry: the banner, the help screen and the continue question.
+// The opening screen: the banner, the help screen and the continue question.
 #pragma once
 
 #include "console/console.h"
 
 namespace quelmaris {
 
-// Prints the opening screen, asks whether to continue and runs the
-// observation dialogue on "Y". Returns the process exit status.
-int runProgram(Console& console);
 void showOpeningScreen(Console& console);
+// Asks whether to continue; true when field 1 of the answer is "Y" (either
+// case).
+bool askToContinue(Console& console);
 
 }  // namespace quelmaris

@@ -1,29 +1,18 @@
-// The program's entry in a web page: the same as main.cpp, with the browser
-// terminal for the console device. The page learns the end from the
-// runtime's exit (the build keeps EXIT_RUNTIME), and starts a fresh instance
-// to run the program again.
-#include <memory>
-#include <new>
+// The program's entry in a web page: the browser terminal device. The page
+// learns the end from the device (close() tells it); every start of the
+// program is a fresh instance of the module (the build keeps EXIT_RUNTIME
+// off: nothing of the runtime needs shutting down).
+#include <cstdio>
 
-#include "console/browser_terminal.h"
-#include "console/console.h"
-#include "extended/extended.h"
-#include "dialogue/opening_screen.h"
+#include "devices/browser/browser_terminal.h"
+#include "entry/start_program.h"
 
-int main() {
-  using namespace quelmaris;
-  setFloatingPointEnvironment();
+namespace {
 
-  // All working storage first: if any of it cannot be had, the program ends
-  // at once, with nothing printed.
-  constexpr int noStorageStatus = 255;
-  std::unique_ptr<AnswerLine> line(new (std::nothrow) AnswerLine);
-  std::unique_ptr<BrowserTerminal> terminal(new (std::nothrow) BrowserTerminal);
-  if (line == nullptr || terminal == nullptr) return noStorageStatus;
+// The browser device always opens; were it not to, the page's console says
+// why.
+void sayOnStandardError(const char* reason) { std::fprintf(stderr, "quelmaris: %s\n", reason); }
 
-  terminal->open();
-  Console console{*terminal, *line};
-  const int status = runProgram(console);
-  terminal->close();
-  return status;
-}
+}  // namespace
+
+int main() { return quelmaris::startProgram<quelmaris::BrowserTerminal>(sayOnStandardError); }

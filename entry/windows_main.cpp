@@ -1,33 +1,20 @@
-// The Windows program's entry: the floating-point environment, the working
-// storage, the console, then the dialogue.
-#include <memory>
-#include <new>
+// The Windows program's entry: the console device.
+#include <cstring>
 
-#include "console/console.h"
-#include "extended/extended.h"
-#include "console/windows_console.h"
-#include "dialogue/opening_screen.h"
+#include "devices/windows/windows_console.h"
+#include "entry/start_program.h"
 
-int main() {
-  using namespace quelmaris;
-  setFloatingPointEnvironment();
+namespace {
 
-  // All working storage first: if any of it cannot be had, the program ends
-  // at once, with nothing printed and the console untouched.
-  constexpr int noStorageStatus = 255;
-  std::unique_ptr<AnswerLine> line(new (std::nothrow) AnswerLine);
-  std::unique_ptr<WindowsConsole> console(new (std::nothrow) WindowsConsole);
-  if (line == nullptr || console == nullptr) return noStorageStatus;
-
-  if (console->open() == ConsoleOpening::noConsole) {
-    constexpr char message[] = "quelmaris: no console to run in (CONIN$ cannot be opened)\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, sizeof message - 1, &written, nullptr);
-    return 1;
-  }
-
-  Console dialogueConsole{*console, *line};
-  const int status = runProgram(dialogueConsole);
-  console->close();
-  return status;
+// "quelmaris: <reason>" on the standard error handle, in one write.
+void sayOnStandardError(const char* reason) {
+  char message[256] = "quelmaris: ";
+  std::strncat(message, reason, sizeof message - std::strlen(message) - 3);
+  std::strcat(message, "\r\n");
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
 }
+
+}  // namespace
+
+int main() { return quelmaris::startProgram<quelmaris::WindowsConsole>(sayOnStandardError); }

@@ -16,7 +16,16 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QUELMARIS_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
 
 set(wine_test_timeout 600)
-foreach(subsystem extended console astro dialogue)
+add_library(quelmaris_test_support STATIC support/memory_console.cpp)
+target_include_directories(quelmaris_test_support PUBLIC support)
+target_link_libraries(quelmaris_test_support PUBLIC quelmaris_console gtest)
+
+set(extended_libraries quelmaris_extended)
+set(console_libraries quelmaris_console)
+set(astro_libraries quelmaris_astro)
+set(dialogue_libraries quelmaris_dialogue)
+set(devices_libraries quelmaris_device quelmaris_vt quelmaris_windows_rules)
+foreach(subsystem extended console astro dialogue devices)
   file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
   # The POSIX terminal's own tests need a POSIX system, and its VT
   # encoder's test libvterm, which is not built for Windows; the correctly
@@ -27,7 +36,7 @@ foreach(subsystem extended console astro dialogue)
     continue()
   endif()
   add_executable(${subsystem}_tests ${unit_sources})
-  target_link_libraries(${subsystem}_tests PRIVATE quelmaris_${subsystem} gtest gtest_main)
+  target_link_libraries(${subsystem}_tests PRIVATE ${${subsystem}_libraries} quelmaris_test_support gtest gtest_main)
   target_include_directories(${subsystem}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
   add_test(NAME ${subsystem}_tests COMMAND ${subsystem}_tests)
   set_tests_properties(${subsystem}_tests PROPERTIES TIMEOUT ${wine_test_timeout})
@@ -36,7 +45,7 @@ endforeach()
 # The device needs a console: wine gives a program one on a terminal, so
 # it runs in a pseudo-terminal of its own.
 add_executable(windows_console_tests windows/windows_console_test.cpp)
-target_link_libraries(windows_console_tests PRIVATE quelmaris_console gtest)
+target_link_libraries(windows_console_tests PRIVATE quelmaris_device gtest)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME windows_console_tests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/in_pseudo_terminal
     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_console_tests>)
@@ -49,7 +58,7 @@ set_tests_properties(windows_console_tests PROPERTIES TIMEOUT ${wine_test_timeou
 # 10000 bytes or more fails, as on a machine out of memory.
 add_executable(quelmaris_without_storage ${PROJECT_SOURCE_DIR}/entry/windows_main.cpp
   windows/fail_large_allocations.cpp)
-target_link_libraries(quelmaris_without_storage PRIVATE quelmaris_dialogue)
+target_link_libraries(quelmaris_without_storage PRIVATE quelmaris_dialogue quelmaris_device)
 
 # Starts a program on the same console with another code page.
 add_executable(with_code_page windows/with_code_page.cpp)

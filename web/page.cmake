@@ -23,14 +23,14 @@ set(quelmaris_web_link_options
   -sEXIT_RUNTIME=0)
 
 add_executable(quelmaris_web entry/web_main.cpp)
-target_link_libraries(quelmaris_web PRIVATE quelmaris_dialogue)
+target_link_libraries(quelmaris_web PRIVATE quelmaris_dialogue quelmaris_device)
 target_link_options(quelmaris_web PRIVATE ${quelmaris_web_link_options})
 set_target_properties(quelmaris_web PROPERTIES OUTPUT_NAME quelmaris SUFFIX .js)
 
 # The same page with a program that ends at once: the baseline of the
 # load-time figure.
 add_executable(quelmaris_web_empty benchmarks/web/empty_program.cpp)
-target_link_libraries(quelmaris_web_empty PRIVATE quelmaris_console)
+target_link_libraries(quelmaris_web_empty PRIVATE quelmaris_device)
 target_link_options(quelmaris_web_empty PRIVATE ${quelmaris_web_link_options})
 set_target_properties(quelmaris_web_empty PROPERTIES OUTPUT_NAME quelmaris SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/empty-program)

@@ -3,7 +3,7 @@
 // restart button once the program has ended.
 //
 // The program reaches the page through Module.quelmarisHost (see
-// console/browser_terminal.cpp): it writes bytes, reads the grid size, and
+// devices/browser/browser_terminal.cpp): it writes bytes, reads the grid size, and
 // waits for typed bytes. Typed bytes are queued from the moment the page
 // loads, so keys typed before a question is shown become its answer.
 //

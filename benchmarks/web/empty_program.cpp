@@ -1,7 +1,7 @@
 // The web page's baseline: the same device opened and closed with nothing in
 // between, built with the page's options. The page around it measures what
 // loading costs before the program has anything to do.
-#include "console/browser_terminal.h"
+#include "devices/browser/browser_terminal.h"
 
 int main() {
   quelmaris::BrowserTerminal terminal;

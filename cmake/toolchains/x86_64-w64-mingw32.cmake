@@ -1,5 +1,5 @@
 # Cross-compiles the Windows console program with Debian's mingw-w64 (package
-# g++-mingw-w64-x86-64):
+# g++-mingw-w64-x86-64-posix):
 #
 #   cmake -S . -B build-windows -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "devices/vt/key_decoder.h"
 #include "console/line_input.h"
-#include "console/memory_console.h"
+#include "memory_console.h"
 
 namespace quelmaris {
 namespace {

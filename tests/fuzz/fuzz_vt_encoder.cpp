@@ -16,7 +16,7 @@
 #include <string>
 
 #include "console/code_page_437.h"
-#include "console/vt_encoder.h"
+#include "devices/vt/vt_encoder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // one). The ends that leave no process behind to look at (a close request,
 // an unhandled exception) run in a child process on the same console; the
 // parent then checks what the child gave back.
-#include "console/windows_console.h"
+#include "devices/windows/windows_console.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ class WindowsConsoleTest : public testing::Test {
 };
 
 TEST_F(WindowsConsoleTest, TakesRawKeyModeAndGivesTheConsoleBack) {
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   EXPECT_EQ(console.inputMode(), 0u);
   device.setCursorVisible(false);
   EXPECT_FALSE(console.cursorVisible());
@@ -112,7 +112,7 @@ TEST_F(WindowsConsoleTest, TakesRawKeyModeAndGivesTheConsoleBack) {
 }
 
 TEST_F(WindowsConsoleTest, TheGridIsTheWholeScreenBuffer) {
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   const CONSOLE_SCREEN_BUFFER_INFO info = console.info();
   const GridSize grid = device.gridSize();
   EXPECT_EQ(grid.columns, info.dwSize.X);
@@ -126,7 +126,7 @@ TEST_F(WindowsConsoleTest, TheGridIsTheWholeScreenBuffer) {
 }
 
 TEST_F(WindowsConsoleTest, WritesCellsWithTheirGlyphsInLightGreyOnBlackWithoutMovingTheCursor) {
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   const int columns = device.gridSize().columns;
   console.fillRow(2, columns, L'#', yellowOnBlue);
   device.setCursor({0, 0});
@@ -143,7 +143,7 @@ TEST_F(WindowsConsoleTest, WritesCellsWithTheirGlyphsInLightGreyOnBlackWithoutMo
 }
 
 TEST_F(WindowsConsoleTest, ScrollUpMovesEveryRowUpAndBlanksTheBottomRow) {
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   const GridSize grid = device.gridSize();
   ASSERT_GE(grid.rows, 3);
   const int bottom = grid.rows - 1;
@@ -163,7 +163,7 @@ TEST_F(WindowsConsoleTest, ScrollUpMovesEveryRowUpAndBlanksTheBottomRow) {
 }
 
 TEST_F(WindowsConsoleTest, KeysComeFromTheInputQueueInOrderWithTheirRepeatCounts) {
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   INPUT_RECORD mouse{};
   mouse.EventType = MOUSE_EVENT;
   console.typeKeys({
@@ -183,7 +183,7 @@ TEST_F(WindowsConsoleTest, KeysComeFromTheInputQueueInOrderWithTheirRepeatCounts
 }
 
 TEST_F(WindowsConsoleTest, CtrlCAndCtrlBreakAreDeclaredHandledAndChangeNothing) {
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   EXPECT_TRUE(handleConsoleControlRequest(CTRL_C_EVENT));
   EXPECT_TRUE(handleConsoleControlRequest(CTRL_BREAK_EVENT));
   EXPECT_EQ(console.inputMode(), 0u);
@@ -206,12 +206,12 @@ TEST(CodePageGlyphs, Page437IsWhatWindowsConvertsItsBytesTo) {
 TEST_F(WindowsConsoleTest, GlyphsFollowASingleByteCodePageAndUse437ForUtf8) {
   const UINT before = GetConsoleOutputCP();
   ASSERT_NE(SetConsoleOutputCP(1252), 0);
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   EXPECT_EQ(device.glyphs().glyph[0x80], u'\u20ac');
   EXPECT_EQ(device.glyphs().glyph[0xE9], u'\u00e9');
   device.close();
   ASSERT_NE(SetConsoleOutputCP(65001), 0);
-  ASSERT_EQ(device.open(), ConsoleOpening::opened);
+  ASSERT_TRUE(device.open().opened);
   EXPECT_EQ(device.glyphs().glyph[0x82], u'\u00e9');
   EXPECT_EQ(device.glyphs().glyph[0xDB], u'\u2588');
   device.close();
@@ -234,7 +234,7 @@ DWORD WINAPI sendCloseRequest(void*) {
 // Opens the device, hides the cursor, and ends the way it is told to.
 int runChild(const char* what) {
   WindowsConsole device;
-  if (device.open() != ConsoleOpening::opened) return 2;
+  if (!device.open().opened) return 2;
   device.setCursorVisible(false);
   if (std::strcmp(what, closeRequestChild) == 0) {
     // As the console does it: the request arrives on a thread of its own

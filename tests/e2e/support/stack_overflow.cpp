@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/posix_terminal.h"
+#include "devices/posix/posix_terminal.h"
 
 // Under AddressSanitizer the fault must reach the device's own handler on
 // the device's own alternate stack, as in the program.
@@ -31,7 +31,7 @@ int main() {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   quelmaris::PosixTerminal terminal;
-  if (terminal.open() != quelmaris::TerminalOpening::opened) return 2;
+  if (!terminal.open().opened) return 2;
   terminal.setCursorVisible(false);
   const quelmaris::CellPosition at = terminal.cursorPosition();
   terminal.writeCells(0, at.row, "overflowing on the next key");

@@ -12,7 +12,7 @@
 namespace quelmaris {
 namespace {
 
-using testing::ByDescription;
+using testing_support::ByDescription;
 
 struct AirmassCase {
   const char* description;

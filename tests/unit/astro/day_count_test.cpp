@@ -11,7 +11,7 @@
 namespace quelmaris {
 namespace {
 
-using testing::ByDescription;
+using testing_support::ByDescription;
 
 // ---------------------------------------------------------------------------
 // Day of the year (first pass on a date: no next-day rule).

@@ -18,7 +18,7 @@
 namespace quelmaris {
 namespace {
 
-using testing::ByDescription;
+using testing_support::ByDescription;
 
 // ---------------------------------------------------------------------------
 // The single reductions of LST and HA. hourAngle with RA 0 hands LST through

@@ -19,7 +19,7 @@
 namespace quelmaris {
 namespace {
 
-using testing::ByDescription;
+using testing_support::ByDescription;
 
 struct Expected {
   float UT, DN, DAYS, LST, HA, ELEV, AZM, X, A;

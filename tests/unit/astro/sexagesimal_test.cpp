@@ -14,7 +14,7 @@
 namespace quelmaris {
 namespace {
 
-using testing::ByDescription;
+using testing_support::ByDescription;
 
 struct TripleCase {
   const char* description;

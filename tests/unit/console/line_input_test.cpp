@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "console/memory_console.h"
+#include "memory_console.h"
 #include "console/text_output.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 using Rows = std::vector<std::string>;
 using Cursor = std::pair<int, int>;
@@ -222,8 +225,7 @@ const AnswerFieldCase answerFieldCases[] = {
     {"DecimalCommaSplitsANumber", "45,5", {"45", "5", ""}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnswerFieldTest, testing::ValuesIn(answerFieldCases),
-                         [](const testing::TestParamInfo<AnswerFieldCase>& testCase) { return testCase.param.description; });
+INSTANTIATE_TEST_SUITE_P(Cases, AnswerFieldTest, testing::ValuesIn(answerFieldCases), ByDescription{});
 
 TEST(AnswerField, FieldNumbersBelowOneOrBeyondTheLineGiveEmptyText) {
   const std::string_view line = "a,b,c";
@@ -261,8 +263,7 @@ const MatchesLetterCase matchesLetterCases[] = {
     {"YIsNotX", "y", "X", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MatchesLetterTest, testing::ValuesIn(matchesLetterCases),
-                         [](const testing::TestParamInfo<MatchesLetterCase>& testCase) { return testCase.param.description; });
+INSTANTIATE_TEST_SUITE_P(Cases, MatchesLetterTest, testing::ValuesIn(matchesLetterCases), ByDescription{});
 
 TEST(UpperCaseWord, MapsAsciiAndTheSevenCodePageLettersAndNothingElse) {
   // ä ö ü é ñ å ç, a z, then bytes that must stay: the upper-case forms,

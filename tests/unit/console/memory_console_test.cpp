@@ -1,4 +1,4 @@
-#include "console/memory_console.h"
+#include "memory_console.h"
 
 #include <gtest/gtest.h>
 

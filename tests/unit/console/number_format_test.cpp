@@ -13,11 +13,14 @@
 
 #include "extended/extended.h"
 #include "extended_testing.h"
-#include "console/memory_console.h"
+#include "memory_console.h"
 #include "exact_arithmetic.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 float floatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -100,8 +103,7 @@ const FormatCase formatCases[] = {
     {"ExtendedTwoToMinus681", 0x1p-681L, " 9.967195E-206 "},
     {"ExtendedTwoToMinus877", 0x1p-877L, " 9.924161E-265 "},
 };
-INSTANTIATE_TEST_SUITE_P(Examples, FormatNumberTable, ::testing::ValuesIn(formatCases),
-                         [](const auto& testCase) { return std::string(testCase.param.description); });
+INSTANTIATE_TEST_SUITE_P(Examples, FormatNumberTable, ::testing::ValuesIn(formatCases), ByDescription{});
 
 TEST(FormatNumber, EverySixteenBitIntegerPrintsExactly) {
   setFloatingPointEnvironment();

@@ -11,9 +11,12 @@
 #include "exact_arithmetic.h"
 #include "extended/extended.h"
 #include "extended_testing.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 using testing_support::sameBits;
 using testing_support::signBit;
@@ -85,8 +88,7 @@ const ScanCase decimalCases[] = {
     {"PositionCountsDigitsBeforePoint", "10000e4928", 0x1p127L},
     {"BeyondFloatRangeStaysFinite", "1e40", 1e40L},
 };
-INSTANTIATE_TEST_SUITE_P(Decimal, NumericValueTable, ::testing::ValuesIn(decimalCases),
-                         [](const auto& testCase) { return std::string(testCase.param.description); });
+INSTANTIATE_TEST_SUITE_P(Decimal, NumericValueTable, ::testing::ValuesIn(decimalCases), ByDescription{});
 
 const ScanCase radixCases[] = {
     {"Hexadecimal", "&H10", 16},
@@ -123,8 +125,7 @@ const ScanCase radixCases[] = {
     {"AmpersandAlone", "&", 0},
     {"SignBeforeAmpersandIsNoNumber", "-&H10", -0.0L},
 };
-INSTANTIATE_TEST_SUITE_P(Radix, NumericValueTable, ::testing::ValuesIn(radixCases),
-                         [](const auto& testCase) { return std::string(testCase.param.description); });
+INSTANTIATE_TEST_SUITE_P(Radix, NumericValueTable, ::testing::ValuesIn(radixCases), ByDescription{});
 
 TEST_F(NumericAnswers, ScanAndStoredTypesAtTheEdges) {
   // Subnormal extended result: 10^-4932 is below the smallest normal value.
@@ -186,8 +187,7 @@ const RoundingCase roundingCases[] = {
     {"Infinity", HUGE_VALL, -32768, 0},
     {"NaN", NAN, -32768, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Int16, Rounding, ::testing::ValuesIn(roundingCases),
-                         [](const auto& testCase) { return std::string(testCase.param.description); });
+INSTANTIATE_TEST_SUITE_P(Int16, Rounding, ::testing::ValuesIn(roundingCases), ByDescription{});
 
 // ---------------------------------------------------------------------------
 // Powers of ten.

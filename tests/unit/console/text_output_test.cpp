@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/memory_console.h"
+#include "memory_console.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 // A small grid painted with a marker in another colour, so that every cell
 // the output writes or scrolls in can be told from the cells it left alone.
@@ -164,8 +167,7 @@ const PlaceCursorCase placeCursorCases[] = {
     {"BothOutsideKeepBoth", -1, 99, {2, 1}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlaceCursorTest, testing::ValuesIn(placeCursorCases),
-                         [](const testing::TestParamInfo<PlaceCursorCase>& testCase) { return testCase.param.description; });
+INSTANTIATE_TEST_SUITE_P(Cases, PlaceCursorTest, testing::ValuesIn(placeCursorCases), ByDescription{});
 
 // A window made taller after the bottom row filled has room below that row:
 // the owed move goes there instead of scrolling the text away.

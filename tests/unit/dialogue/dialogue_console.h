@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_console.h"
+#include "memory_console.h"
 
 namespace quelmaris::testing_support {
 
@@ -51,14 +51,6 @@ struct DialogueConsole {
       text.push_back(cells);
     }
     return joinedRows(std::move(text));
-  }
-};
-
-// Names a table's test cases after their descriptions.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& caseInfo) const {
-    return caseInfo.param.name;
   }
 };
 

@@ -15,11 +15,12 @@
 #include <string>
 
 #include "dialogue_console.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
 
-using testing_support::CaseName;
+using testing_support::ByDescription;
 using testing_support::DialogueConsole;
 using testing_support::runsToExit;
 using testing_support::Session;
@@ -155,10 +156,10 @@ TEST(ObservationDialogue, OneObservationScreenLineForLine) {
 // --- Exit paths ----------------------------------------------------------------
 
 struct ExitCase {
-  const char* name;
+  const char* description;
   std::function<Session(Session)> tail;
 };
-void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.description; }
 
 class ExitPath : public testing::TestWithParam<ExitCase> {};
 
@@ -189,7 +190,7 @@ const ExitCase exitCases[] = {
     {"XWithFurtherFields", [](Session s) { return s.anotherTime("n").anotherDate("x,now"); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, ExitPath, testing::ValuesIn(exitCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Answers, ExitPath, testing::ValuesIn(exitCases), ByDescription{});
 
 TEST(ObservationDialogue, AnswersThatAreNeitherYNorXFallThroughToTheNextQuestion) {
   // Yes, exit, an empty answer and a quoted blank are neither letter; every
@@ -257,10 +258,10 @@ TEST(ObservationDialogue, WayBackFromTheExitQuestionKeepsTheLastTime) {
 }
 
 struct NewDateCase {
-  const char* name;
+  const char* description;
   std::function<Session(Session)> toTheNewDate;
 };
-void PrintTo(const NewDateCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NewDateCase& c, std::ostream* out) { *out << c.description; }
 
 class NewDate : public testing::TestWithParam<NewDateCase> {};
 
@@ -296,7 +297,7 @@ const NewDateCase newDateCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(ReachedBy, NewDate, testing::ValuesIn(newDateCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(ReachedBy, NewDate, testing::ValuesIn(newDateCases), ByDescription{});
 
 // --- Bands ---------------------------------------------------------------------------
 

@@ -7,15 +7,16 @@
 
 #include "console/line_input.h"
 #include "dialogue_console.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
 
-using testing_support::CaseName;
+using testing_support::ByDescription;
 using testing_support::DialogueConsole;
 
 struct ReportCase {
-  const char* name;
+  const char* description;
   CalendarDate date;
   ClockTime time;
   HorizonResult result;
@@ -25,7 +26,7 @@ struct ReportCase {
   const char* dateLine;
   const char* resultLine;
 };
-void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.description; }
 
 class ObservationReport : public testing::TestWithParam<ReportCase> {};
 
@@ -71,7 +72,7 @@ const ReportCase reportCases[] = {
      " ELEV =  1.5E-7  AZM =  .0000042  Airmass =  13.1  A =  0 "},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, ObservationReport, testing::ValuesIn(reportCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Lines, ObservationReport, testing::ValuesIn(reportCases), ByDescription{});
 
 TEST(ObservationReport, FollowsWhateverStandsBeforeIt) {
   // The report starts with a line break of its own: after an answer's Enter

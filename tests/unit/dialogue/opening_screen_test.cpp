@@ -1,14 +1,18 @@
 #include "dialogue/opening_screen.h"
+#include "dialogue/program.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
+#include "memory_console.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 // A console tall enough to hold the whole opening screen without scrolling.
 struct OpeningScreenFixture {
@@ -76,7 +80,7 @@ TEST(OpeningScreen, TrailingBlanksOfTheInputListArePrinted) {
 }
 
 struct ContinueCase {
-  const char* name;
+  const char* description;
   const char* keys;
   bool continues;
 };
@@ -111,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ContinueCase{"YThenComma", "Y,foo\r", true},
                     ContinueCase{"Yes", "Yes\r", false}, ContinueCase{"N", "N\r", false},
                     ContinueCase{"X", "x\r", false}, ContinueCase{"Empty", "\r", false},
-                    ContinueCase{"YEditedAway", "y\b\r", false}),
-    [](const testing::TestParamInfo<ContinueCase>& test) { return test.param.name; });
+                    ContinueCase{"YEditedAway", "y\b\r", false}), ByDescription{});
 
 }  // namespace
 }  // namespace quelmaris

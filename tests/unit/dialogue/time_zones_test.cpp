@@ -6,11 +6,12 @@
 #include <string>
 
 #include "dialogue_console.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
 
-using testing_support::CaseName;
+using testing_support::ByDescription;
 using testing_support::DialogueConsole;
 using testing_support::runsToExit;
 using testing_support::Session;
@@ -31,11 +32,11 @@ TEST(TimeZoneCatalogue, HoldsTheOffsetOfEveryEntry) {
 // One scripted run of the menus: the session's keys, its expected screen and
 // the offset the menus return.
 struct ZoneCase {
-  const char* name;
+  const char* description;
   std::function<Session()> session;
   float offset;
 };
-void PrintTo(const ZoneCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ZoneCase& c, std::ostream* out) { *out << c.description; }
 
 class ChooseTimeZone : public testing::TestWithParam<ZoneCase> {};
 
@@ -110,7 +111,7 @@ const ZoneCase zoneCases[] = {
      -11},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, ChooseTimeZone, testing::ValuesIn(zoneCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Answers, ChooseTimeZone, testing::ValuesIn(zoneCases), ByDescription{});
 
 TEST(ChooseTimeZone, RegionMenuIsPrintedLineForLine) {
   // The whole first screen spelled out once, prompt blanks included.

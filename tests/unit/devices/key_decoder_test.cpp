@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "devices/vt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "console/code_page_437.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 // Feeds the parts in order, with a quiet time between consecutive parts, and
 // collects the keys; a cursor report is collected as -1.
@@ -28,7 +31,7 @@ std::vector<int> decode(const std::vector<std::string>& parts) {
 }
 
 struct DecoderCase {
-  const char* name;
+  const char* description;
   std::vector<std::string> parts;  // a quiet time between consecutive parts
   std::vector<int> keys;
 };
@@ -87,8 +90,7 @@ const DecoderCase decoderCases[] = {
     {"CharacterSurvivesQuietTime", {"\xe2\x94", "\x80"}, {196}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Decoder, KeyDecoderTable, testing::ValuesIn(decoderCases),
-                         [](const testing::TestParamInfo<DecoderCase>& caseInfo) { return caseInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(Decoder, KeyDecoderTable, testing::ValuesIn(decoderCases), ByDescription{});
 
 TEST(KeyDecoder, CursorReportIsItsOwnEvent) {
   KeyDecoder decoder;

@@ -1,4 +1,4 @@
-#include "console/system_calls.h"
+#include "devices/posix/system_calls.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,7 +1,8 @@
 // The Windows console device's rules that need no console: key events to
 // keys, bytes to cells, and the interrupt-request decisions. These run
 // natively and, in the Windows build, under wine.
-#include "console/windows_console_rules.h"
+#include "devices/windows/windows_console_rules.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 constexpr int vkReturn = 0x0D;
 constexpr int vkBack = 0x08;
@@ -97,7 +100,7 @@ const KeyCase keyCases[] = {
     {"a corrected key whose layout lookup found nothing keeps its character",
      withoutCapsLock(down(vkOem2, u'?', capsLockOn), 0), '?', 1},
 };
-INSTANTIATE_TEST_SUITE_P(Keys, KeyPressesTable, testing::ValuesIn(keyCases));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyPressesTable, testing::ValuesIn(keyCases), ByDescription{});
 
 TEST(CapsLockCorrected, NamesExactlyTheDigitRowAndThePunctuationKeys) {
   const std::set<int> expected = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0xBA,

@@ -12,7 +12,7 @@
 // exception.
 //
 // Text is shown and typed through the wide-character console functions and
-// the glyphs of the console's code page (console/windows_console_rules.h):
+// the glyphs of the console's code page (devices/windows/windows_console_rules.h):
 // with a single-byte code page a byte shows as the A functions would show
 // it; with a multi-byte one (65001, UTF-8) the bytes are code page 437.
 #pragma once
@@ -26,14 +26,9 @@
 #include <windows.h>
 
 #include "console/device.h"
-#include "console/windows_console_rules.h"
+#include "devices/windows/windows_console_rules.h"
 
 namespace quelmaris {
-
-enum class ConsoleOpening {
-  opened,
-  noConsole,  // CONIN$ or a screen buffer cannot be opened
-};
 
 // The exit status when the console goes away under the program (its window
 // closed, logoff, shutdown): STATUS_CONTROL_C_EXIT, as Windows reports a
@@ -56,7 +51,7 @@ class WindowsConsole final : public ConsoleDevice {
   // Opens the keyboard and the screen buffer, installs the interrupt-request
   // handler and the exception filter, and takes raw key mode. Nothing is
   // changed unless it returns opened.
-  ConsoleOpening open();
+  DeviceOpening open();
   // Gives the console back as it was found. Safe to call more than once.
   void close();
 

@@ -2,7 +2,7 @@
 // console key event gives, which character and colour a byte's cell gets,
 // and what the interrupt-request handler does with each request. They are
 // plain functions over plain records, so they are tested on every platform;
-// console/windows_console.cpp feeds them what the console functions report.
+// devices/windows/windows_console.cpp feeds them what the console functions report.
 //
 // The numeric values below are the Win32 ones (windows_console.cpp checks
 // them against <windows.h>).

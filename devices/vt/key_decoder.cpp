@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "devices/vt/key_decoder.h"
 
 #include "console/code_page_437.h"
 #include "console/device.h"

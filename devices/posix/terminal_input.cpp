@@ -7,7 +7,7 @@
 // resize is seen at once. Everything gathered for the screen is written just
 // before that wait, in one write (more only when it fills the encoder's
 // buffer). The bytes read and the keys kept are a TypedInput
-// (console/typed_input.h), as in the browser's device.
+// (devices/vt/typed_input.h), as in the browser's device.
 //
 // The cursor-position request is made once, at start: the terminal's answer
 // says where the first text goes. Keys typed before the answer are kept in
@@ -20,8 +20,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console/posix_terminal.h"
-#include "console/system_calls.h"
+#include "devices/posix/posix_terminal.h"
+#include "devices/posix/system_calls.h"
 
 namespace quelmaris {
 namespace {

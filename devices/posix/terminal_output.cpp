@@ -1,6 +1,6 @@
 // The POSIX terminal device: the grid operations and the writer.
 //
-// The operations go to the VT encoder (console/vt_encoder.h), which keeps
+// The operations go to the VT encoder (devices/vt/vt_encoder.h), which keeps
 // the shadow grid and gathers the bytes; this file only asks the device to
 // act on noted signals first and writes what the encoder hands over. The
 // encoder hands its bytes over when the program is about to wait for a key
@@ -10,8 +10,8 @@
 #include <errno.h>
 #include <poll.h>
 
-#include "console/posix_terminal.h"
-#include "console/system_calls.h"
+#include "devices/posix/posix_terminal.h"
+#include "devices/posix/system_calls.h"
 
 namespace quelmaris {
 

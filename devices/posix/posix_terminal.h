@@ -12,21 +12,21 @@
 //   giving the terminal back, stop and continue, ending as a signal.
 // - terminal_input.cpp: the keys, and the cursor-position report at start.
 // - terminal_output.cpp: the grid operations, handed to the pure VT encoder
-//   (console/vt_encoder.h), whose bytes it writes; output is gathered and
+//   (devices/vt/vt_encoder.h), whose bytes it writes; output is gathered and
 //   written once, when the program is about to wait for a key.
-// Every system call goes through the table in console/system_calls.h.
+// Every system call goes through the table in devices/posix/system_calls.h.
 //
 // With TERM unset, empty or "dumb" the encoder runs in plain mode: no escape
-// sequence at all (see console/vt_encoder.h).
+// sequence at all (see devices/vt/vt_encoder.h).
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
 
 #include "console/device.h"
-#include "console/key_decoder.h"
-#include "console/typed_input.h"
-#include "console/vt_encoder.h"
+#include "devices/vt/key_decoder.h"
+#include "devices/vt/typed_input.h"
+#include "devices/vt/vt_encoder.h"
 
 namespace quelmaris {
 
@@ -34,12 +34,6 @@ namespace quelmaris {
 // flag, and cleared by the key path before it looks at those: while it is
 // clear, a key can be handed out with nothing else to do.
 inline volatile sig_atomic_t terminalSignalNoted = 0;
-
-enum class TerminalOpening {
-  opened,
-  noTerminal,   // /dev/tty cannot be opened: no controlling terminal
-  noResources,  // the wake-up pipe cannot be made
-};
 
 class PosixTerminal final : public ConsoleDevice {
  public:
@@ -52,11 +46,11 @@ class PosixTerminal final : public ConsoleDevice {
   // when the program is the terminal's foreground job, takes raw key mode
   // and asks the terminal where its cursor stands (waiting at most
   // cursorReportMilliseconds). Nothing is changed unless it returns opened.
-  TerminalOpening open();
+  DeviceOpening open();
   // The same on given descriptors (a pseudo-terminal in tests): keys are read
   // from keyboardFd, raw mode is taken on it, output goes to displayFd.
   // Neither is closed by close().
-  TerminalOpening openOn(int keyboardFd, int displayFd);
+  DeviceOpening openOn(int keyboardFd, int displayFd);
   // Writes what is pending and gives the terminal back as it was found:
   // modes, autowrap, colours, cursor visibility, signal dispositions. Safe to
   // call more than once.
@@ -80,7 +74,7 @@ class PosixTerminal final : public ConsoleDevice {
   enum class Wait { input, quiet, signal };
 
   // posix_terminal.cpp
-  TerminalOpening start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay);
+  DeviceOpening start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay);
   // Acts on a noted stop or continue; one load when no signal was noted.
   void handleSignals() {
     if (terminalSignalNoted) handleNotedSignals();

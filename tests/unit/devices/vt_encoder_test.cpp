@@ -1,7 +1,7 @@
 // The VT encoder on its own: the bytes it gives for grid operations, and the
 // screen a real terminal emulator (libvterm) draws from those bytes, which
 // must be the shadow grid.
-#include "console/vt_encoder.h"
+#include "devices/vt/vt_encoder.h"
 
 #include <vterm.h>
 
@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "console/code_page_437.h"
+#include "case_name.h"
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 // The encoder's storage is large: held on the heap, as the device holds it.
 struct Encoded {
@@ -165,8 +168,7 @@ TEST_P(EncoderBytesTest, WritesOnlyWhatChangesTheScreen) {
   EXPECT_EQ(testing::PrintToString(encoded.take()), testing::PrintToString(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, EncoderBytesTest, testing::ValuesIn(bytesCases),
-                         [](const testing::TestParamInfo<BytesCase>& test) { return test.param.description; });
+INSTANTIATE_TEST_SUITE_P(Operations, EncoderBytesTest, testing::ValuesIn(bytesCases), ByDescription{});
 
 TEST(VtEncoder, AFullBufferGoesToTheSinkAndNothingIsLost) {
   Encoded encoded(VtMode::escapes, {512, 256});
@@ -250,8 +252,7 @@ TEST_P(EncoderResizeTest, ShadowKeepsItsRowsAndTheCursorsRowInView) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EncoderResizeTest, testing::ValuesIn(resizeCases),
-                         [](const testing::TestParamInfo<ResizeCase>& test) { return test.param.description; });
+INSTANTIATE_TEST_SUITE_P(Sizes, EncoderResizeTest, testing::ValuesIn(resizeCases), ByDescription{});
 
 // ---- What libvterm draws from the bytes is the shadow ---------------------------
 

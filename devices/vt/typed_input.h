@@ -16,8 +16,8 @@
 //   const int key = takeKey(input);              // noKey: read more bytes
 #pragma once
 
-#include "console/key_decoder.h"
-#include "console/vt_encoder.h"
+#include "devices/vt/key_decoder.h"
+#include "devices/vt/vt_encoder.h"
 
 namespace quelmaris {
 

@@ -1,4 +1,4 @@
-#include "console/windows_console.h"
+#include "devices/windows/windows_console.h"
 
 #include <algorithm>
 
@@ -119,8 +119,8 @@ BOOL WINAPI handleConsoleControlRequest(DWORD request) {
 
 WindowsConsole::~WindowsConsole() { close(); }
 
-ConsoleOpening WindowsConsole::open() {
-  if (open_) return ConsoleOpening::opened;
+DeviceOpening WindowsConsole::open() {
+  if (open_) return {true};
   // The screen buffer of standard output if that is a console, else of
   // standard error, else the console's active one.
   DWORD mode = 0;
@@ -133,7 +133,7 @@ ConsoleOpening WindowsConsole::open() {
     if (!consoleMode(output_, mode)) {
       if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
       output_ = INVALID_HANDLE_VALUE;
-      return ConsoleOpening::noConsole;
+      return {false, "no console to run in (CONIN$ cannot be opened)"};
     }
   }
   // The keyboard itself, whatever standard input is.
@@ -143,7 +143,7 @@ ConsoleOpening WindowsConsole::open() {
     if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
     if (ownOutput_) CloseHandle(output_);
     input_ = output_ = INVALID_HANDLE_VALUE;
-    return ConsoleOpening::noConsole;
+    return {false, "no console to run in (CONIN$ cannot be opened)"};
   }
 
   CONSOLE_CURSOR_INFO cursor{25, TRUE};
@@ -163,7 +163,7 @@ ConsoleOpening WindowsConsole::open() {
   // Ctrl+C arrives as a key (the handler covers consoles that raise it).
   SetConsoleMode(input_, 0);
   open_ = true;
-  return ConsoleOpening::opened;
+  return {true};
 }
 
 void WindowsConsole::close() {

@@ -1,4 +1,4 @@
-#include "console/windows_console_rules.h"
+#include "devices/windows/windows_console_rules.h"
 
 #include <algorithm>
 

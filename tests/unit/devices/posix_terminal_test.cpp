@@ -1,7 +1,7 @@
 // The terminal device on a pseudo-terminal: the test plays the terminal on
 // the master side, the device runs on the slave side.
-#include "console/posix_terminal.h"
-#include "console/system_calls.h"
+#include "devices/posix/posix_terminal.h"
+#include "devices/posix/system_calls.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "pseudo_terminal.h"
+#include "case_name.h"
 
 #include <chrono>
 #include <cstring>
@@ -28,6 +29,8 @@
 
 namespace quelmaris {
 namespace {
+
+using testing_support::ByDescription;
 
 // The shared pseudo-terminal, with what the device's bytes need kept: the
 // window starts at 80x24 and everything read from the master is kept.
@@ -80,9 +83,9 @@ void openAnswering(PosixTerminal& terminal, PseudoTerminal& pty, const std::stri
     pty.readUntil(cursorRequest);
     pty.type(answer);
   });
-  const TerminalOpening opening = terminal.openOn(pty.slave, pty.slave);
+  const DeviceOpening opening = terminal.openOn(pty.slave, pty.slave);
   responder.join();
-  ASSERT_EQ(opening, TerminalOpening::opened);
+  ASSERT_TRUE(opening.opened);
   pty.takeShown();
 }
 
@@ -110,7 +113,7 @@ TEST(PosixTerminal, AnUnansweredCursorRequestLeavesTheCursorAtTheBottomRow) {
   ASSERT_GE(pty.slave, 0);
   pty.resize(30, 7);
   PosixTerminal terminal;
-  ASSERT_EQ(terminal.openOn(pty.slave, pty.slave), TerminalOpening::opened);
+  ASSERT_TRUE(terminal.openOn(pty.slave, pty.slave).opened);
   EXPECT_EQ(terminal.cursorPosition().column, 0);
   EXPECT_EQ(terminal.cursorPosition().row, 6);
   terminal.close();
@@ -175,8 +178,7 @@ TEST_P(OutputTest, WritesOnlyWhatChangesTheScreen) {
             testing::PrintToString(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, OutputTest, testing::ValuesIn(outputCases),
-                         [](const testing::TestParamInfo<OutputCase>& testCase) { return testCase.param.description; });
+INSTANTIATE_TEST_SUITE_P(Updates, OutputTest, testing::ValuesIn(outputCases), ByDescription{});
 
 TEST(PosixTerminal, AResizeIsAnEventAndTheGridFollowsTheWindowDownToOneCell) {
   PseudoTerminal pty;
@@ -230,7 +232,7 @@ int statusOfChild(PseudoTerminal& pty, Action action) {
   if (child == 0) {
     ::close(pty.master);
     PosixTerminal terminal;
-    if (terminal.openOn(pty.slave, pty.slave) != TerminalOpening::opened) _exit(90);
+    if (!terminal.openOn(pty.slave, pty.slave).opened) _exit(90);
     for (;;) terminal.nextKey();
   }
   pty.readUntil(cursorRequest);
@@ -344,8 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"BrokenPipeDropsTheRest", {-EPIPE}, -1, false, false, ""},
         {"WriteOfNothingIsNoProgress", {0}, -1, false, false, ""},
         {"ATerminalThatTakesNothingInTimeIsLeft", {}, 200, true, false, ""},
-    }),
-    [](const testing::TestParamInfo<WriterCase>& test) { return test.param.description; });
+    }), ByDescription{});
 
 int failingSetModes(int, int, const termios*) {
   errno = EIO;

@@ -1,4 +1,4 @@
-#include "console/vt_encoder.h"
+#include "devices/vt/vt_encoder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "console/typed_input.h"
+#include "devices/vt/typed_input.h"
 
 namespace quelmaris {
 namespace {

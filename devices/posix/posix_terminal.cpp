@@ -3,7 +3,7 @@
 // What is changed, and where it is given back:
 // - The keyboard's termios modes: raw while the program is the terminal's
 //   foreground job; the modes found at start are set back.
-// - Autowrap, colours, cursor visibility: see console/vt_encoder.h; the
+// - Autowrap, colours, cursor visibility: see devices/vt/vt_encoder.h; the
 //   give-back sequence undoes them.
 // - Signal dispositions: saved at start and set back at close.
 //
@@ -27,7 +27,7 @@
 //   terminal_input.cpp).
 // - SIGTTOU is blocked while the terminal is given back, so that a program
 //   ended from the background is not stopped inside its restore.
-#include "console/posix_terminal.h"
+#include "devices/posix/posix_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -39,7 +39,7 @@
 
 #include <iterator>
 
-#include "console/system_calls.h"
+#include "devices/posix/system_calls.h"
 
 namespace quelmaris {
 namespace {
@@ -199,13 +199,15 @@ VtMode modeForTerminal() {
   return VtMode::escapes;
 }
 
+constexpr DeviceOpening noTerminal{false, "no terminal to run in (/dev/tty cannot be opened)"};
+
 }  // namespace
 
 PosixTerminal::~PosixTerminal() { close(); }
 
-TerminalOpening PosixTerminal::open() {
+DeviceOpening PosixTerminal::open() {
   const int keyboard = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (keyboard < 0) return TerminalOpening::noTerminal;
+  if (keyboard < 0) return noTerminal;
   // Output never goes into a file or a pipe.
   int display = -1;
   bool ownDisplay = false;
@@ -218,32 +220,32 @@ TerminalOpening PosixTerminal::open() {
     ownDisplay = true;
     if (display < 0) {
       ::close(keyboard);
-      return TerminalOpening::noTerminal;
+      return noTerminal;
     }
   }
   return start(keyboard, display, true, ownDisplay);
 }
 
-TerminalOpening PosixTerminal::openOn(int keyboardFd, int displayFd) {
+DeviceOpening PosixTerminal::openOn(int keyboardFd, int displayFd) {
   return start(keyboardFd, displayFd, false, false);
 }
 
-TerminalOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay) {
+DeviceOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay) {
   auto closeOwned = [&] {
     if (ownKeyboard) ::close(keyboardFd);
     if (ownDisplay) ::close(displayFd);
   };
   if (open_) {
     closeOwned();
-    return TerminalOpening::opened;
+    return {true};
   }
   if (systemCalls.getModes(keyboardFd, &original_) != 0) {
     closeOwned();
-    return TerminalOpening::noTerminal;
+    return noTerminal;
   }
   if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     closeOwned();
-    return TerminalOpening::noResources;
+    return {false, "the terminal's wake-up pipe cannot be made (pipe2 failed)"};
   }
   keyboardFd_ = keyboardFd;
   displayFd_ = displayFd;
@@ -274,7 +276,7 @@ TerminalOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyb
     // an answer the output starts in the first column of the bottom row.
     if (encoder_.mode == VtMode::escapes) askCursorPosition();
   }
-  return TerminalOpening::opened;
+  return {true};
 }
 
 void PosixTerminal::close() {

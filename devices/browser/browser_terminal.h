@@ -2,7 +2,7 @@
 // WebAssembly, drawn by a terminal emulator in the page (xterm.js).
 //
 // The emulator speaks the same sequences as a terminal, so the output goes
-// through the terminal's VT encoder (console/vt_encoder.h) and the keys
+// through the terminal's VT encoder (devices/vt/vt_encoder.h) and the keys
 // through its key decoder: the grid rules, the echo and Backspace come out
 // exactly as in a terminal. The
 // page is the platform: it hands over the typed bytes, tells the grid size,
@@ -13,9 +13,9 @@
 #pragma once
 
 #include "console/device.h"
-#include "console/key_decoder.h"
-#include "console/typed_input.h"
-#include "console/vt_encoder.h"
+#include "devices/vt/key_decoder.h"
+#include "devices/vt/typed_input.h"
+#include "devices/vt/vt_encoder.h"
 
 namespace quelmaris {
 
@@ -27,7 +27,7 @@ class BrowserTerminal final : public ConsoleDevice {
 
   // Sets the modes and colours and asks the emulator where its cursor
   // stands (waiting at most cursorReportMilliseconds).
-  void open();
+  DeviceOpening open();
   // Writes what is pending, gives the emulator its modes back and tells the
   // page that the program has ended.
   void close();

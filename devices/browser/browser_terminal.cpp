@@ -17,7 +17,7 @@
 // until the next wait, so type-ahead keeps its order. The emulator answers
 // the cursor-position request (ESC [ 6 n) on its input, as a terminal does;
 // the answer goes through the key decoder with the typed keys.
-#include "console/browser_terminal.h"
+#include "devices/browser/browser_terminal.h"
 
 #include <emscripten.h>
 
@@ -48,7 +48,7 @@ GridSize emulatorGrid() {
 
 void BrowserTerminal::sendBytes(void*, const char* bytes, int length) { writeToEmulator(bytes, length); }
 
-void BrowserTerminal::open() {
+DeviceOpening BrowserTerminal::open() {
   resetTypedInput(input_);
   resizePending_ = false;
   startEncoder(encoder_, VtMode::escapes, emulatorGrid(), {sendBytes, this});
@@ -56,6 +56,7 @@ void BrowserTerminal::open() {
   // Without an answer the output starts in the first column of the bottom
   // row, where the encoder puts the cursor at start.
   askCursorPosition();
+  return {true};
 }
 
 void BrowserTerminal::close() {
