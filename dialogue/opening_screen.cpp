@@ -1,91 +1,43 @@
 #include "dialogue/opening_screen.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "console/line_input.h"
 #include "console/text_output.h"
+#include "dialogue/opening_screen_text.h"
 
 namespace quelmaris {
 namespace {
 
-// The banner: 13 blanks before a frame 35 characters wide, 33 columns inside.
-constexpr std::string_view bannerLines[] = {
-    "             ***********************************",
-    "             *                                 *",
-    "             *            QUELMARIS            *",
-    "             *                                 *",
-    "             * By the QUELMARIS developers     *",
-    "             * https://quelmaris.example.org/  *",
-    "             *                                 *",
-    "             *                                 *",
-    "             ***********************************",
-};
+// The words of the opening screen are those of dialogue/opening_screen.txt,
+// compiled in: CMake writes them into opening_screen_text.h as
+// openingScreenText when the build is configured. Every line of the file but
+// the last is a line of the banner or the help screen (an empty one an empty
+// line); the last is the continue question. Each is printed as it stands,
+// trailing blanks included.
+static_assert(openingScreenText.size() > 1 && openingScreenText.back() == '\n',
+              "dialogue/opening_screen.txt must end with a line end");
+static_assert(openingScreenText.find('\r') == std::string_view::npos,
+              "dialogue/opening_screen.txt must have Unix line ends");
 
-// The help screen, up to the continue question. An empty entry is an empty
-// line.
-constexpr std::string_view helpLines[] = {
-    "",
-    "This program calculates the elevation angle above the horizon",
-    "of an astronomical object based on the time, date, location of",
-    "the observer, and coordinates of the object. It also calculates",
-    "the azimuth of the object on the horizon and the value of the",
-    "air mass (X) associated with the elevation angle. If provided",
-    "with a value for the atmospheric extinction coefficient (k), it",
-    "will also calculate the atmospheric transmissivity (A).",
-    "",
-    "What you have to input:",
-    "",
-    "  Latitude of observing site     degrees,minutes,seconds ",
-    "                                 (separated by commas, degrees",
-    "                                 should be negative for Southern",
-    "                                 Hemisphere)",
-    "  Longitude of observing site    degrees,minutes,seconds ",
-    "                                 (separated by commas, degrees",
-    "                                 should be negative for West",
-    "                                 longitudes)",
-    "  Date on which observations",
-    "  start                          month,day,year (separated by",
-    "                                 commas; program is currently set",
-    "                                 up for years 1998-2021)",
-    "  Local time of observation      hours,minutes,seconds ",
-    "                                 (separated by commas)",
-    "  Time Zone                      choose from a list",
-    "  RA of object                   hours,minutes,seconds ",
-    "                                 (separated by commas)",
-    "  Declination of object          degrees, minutes, seconds",
-    "                                 (separated by commas)",
-    "",
-    "You have the option to calculate atmospheric transmissivity (A).",
-    "To do this, you must enter values for the extinction coefficient (k).",
-    "",
-    "Output of the program is:",
-    "",
-    "  Elevation (ELEV) of object     decimal degrees",
-    "  Azimuth (AZM) of object        decimal degrees measured from North",
-    "  Airmass (X)                    X = 1 at ELEV = 90",
-    "  Atmospheric Transmissivity (A) (optional) A = 1 at ELEV = 90",
-    "",
-    "",
-    "Credits:",
-    "  The conversion of right ascension and declination to altitude",
-    "  and azimuth follows the standard spherical-astronomy formulas",
-    "  found in textbooks of positional astronomy.",
-    "Questions and reports: quelmaris@example.org",
-    "",
-};
+// Where the file's last line, the continue question, begins.
+constexpr std::size_t questionStart = openingScreenText.rfind('\n', openingScreenText.size() - 2) + 1;
 
-constexpr std::string_view continueQuestion = "Do you want to continue (Enter Y or N)? ";
+// The banner and the help screen, each line with its line end.
+constexpr std::string_view screenLines = openingScreenText.substr(0, questionStart);
+
+constexpr std::string_view continueQuestion =
+    openingScreenText.substr(questionStart, openingScreenText.size() - 1 - questionStart);
 
 }  // namespace
 
 void showOpeningScreen(Console& console) {
-  for (std::string_view line : bannerLines) {
-    printText(console, line);
+  for (std::string_view rest = screenLines; !rest.empty();) {
+    std::size_t end = rest.find('\n');
+    printText(console, rest.substr(0, end));
     newLine(console);
-  }
-  for (std::string_view line : helpLines) {
-    printText(console, line);
-    newLine(console);
+    rest.remove_prefix(end + 1);
   }
 }
 

@@ -5,6 +5,9 @@ arithmetic (Python integers) and nothing else.
 
     python3 extended/generate_function_tables.py > extended/function_tables.h
 
+scripts/regenerate --check runs it into a scratch folder and fails on any
+difference from the committed header; --write rewrites the header.
+
 pi comes from Machin's formula pi = 16 atan(1/5) - 4 atan(1/239), ln 2 from
 2 atanh(1/3), ln 10 from 3 ln 2 + 2 atanh(1/9), arctangents of k/64 from one
 argument halving and the arctangent series. Each value is computed twice,

@@ -10,7 +10,8 @@ a time. No third-party modules.
 
 Used by tests/unit/astro/golden_values.py (the golden values of the astro
 unit tests) and tests/e2e/fixtures/sessions/reference_positions.py (the
-report lines of the dialogue tests and the session transcripts).
+report lines of the dialogue tests, the session transcripts and the README's
+sample session).
 """
 from decimal import Decimal, getcontext
 from fractions import Fraction

@@ -18,6 +18,16 @@ const screenshotFolder = process.env.QUELMARIS_SCREENSHOTS || path.join(top, 'bu
 const sampleAnswers = ['y', '40,26,46', '-79,58,56', '1', '3', '18,36,56', '38,47,1', '7,14,2020', '22,30,0',
   'y', '0.2', 'n', 'x'];
 
+// The rows of the sample session's report, worked out from the exact
+// reference (tests/e2e/fixtures/sample_session.report, drawn by
+// draw_sample_report.py; scripts/regenerate --check holds the README's
+// sample to them), without the blank at their end.
+function sampleReportLines() {
+  return fs.readFileSync(path.join(top, 'tests', 'e2e', 'fixtures', 'sample_session.report'), 'utf8')
+    .split('\n').filter((line) => line.startsWith('|'))
+    .map((line) => line.slice(1, line.lastIndexOf('|')).trimEnd());
+}
+
 // Each answer typed once the program waits for it.
 function answered(answers) {
   return answers.flatMap((answer) => [answer + '\n', { wait: true }]);
@@ -71,15 +81,17 @@ test('the page loads its own files only, with no error, and shows the opening sc
     }
   });
 
-test('the sample session typed key by key gives the terminal program\'s screen and the README\'s report line',
+test('the sample session typed key by key gives the terminal program\'s screen and the reference\'s report lines',
   async () => {
     const page = await sameAsNative(chromium.browser, { columns: 80, rows: 24, steps: answered(sampleAnswers) });
     await webEnded(page);
     const screen = await webScreen(page);
-    const readmeReport = fs.readFileSync(path.join(top, 'README.md'), 'utf8')
-      .split('\n').find((line) => line.includes('ELEV =')).trim();
-    assert.ok(screen.rows.some((row) => row.trim() === readmeReport),
-      `the README's report line "${readmeReport}" is not on the screen:\n${screen.rows.join('\n')}`);
+    const report = sampleReportLines();
+    assert.equal(report.length, 2, 'the sample session has one report: its date line and its result line');
+    for (const line of report) {
+      assert.ok(screen.rows.some((row) => row.trimEnd() === line),
+        `the sample session's report line "${line}" is not on the screen:\n${screen.rows.join('\n')}`);
+    }
 
     fs.mkdirSync(screenshotFolder, { recursive: true });
     const screenshot = path.join(screenshotFolder, 'sample-session.png');

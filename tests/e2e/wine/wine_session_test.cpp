@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,12 +99,21 @@ void typePaced(TerminalSession& session, const std::vector<std::string>& answers
   }
 }
 
-// The rows of the README's sample session that hold a report line.
-std::vector<std::string> readmeReportLines() {
-  std::ifstream file(QUELMARIS_README);
+// The rows of the sample session's report, worked out from the exact
+// reference (fixtures/sample_session.report, drawn by draw_sample_report.py;
+// scripts/regenerate --check holds the README's sample to them), without the
+// blank at their end. Fails the calling test unless it finds the two rows.
+std::vector<std::string> sampleReportLines() {
+  const std::string path = std::string(QUELMARIS_FIXTURES) + "/sample_session.report";
+  std::ifstream file(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) {
-    if (line.rfind("    Date:", 0) == 0 || line.rfind("     ELEV =", 0) == 0) lines.push_back(line.substr(4));
+    if (line.size() >= 2 && line.front() == '|' && line.back() == '|') {
+      lines.push_back(trimRight(std::string_view(line).substr(1, line.size() - 2)));
+    }
+  }
+  if (lines.size() != 2) {
+    ADD_FAILURE() << path << ": " << lines.size() << " report rows, not a date line and a result line";
   }
   return lines;
 }
@@ -153,8 +163,8 @@ TEST_F(WineSession, OpeningScreenAt80x24IsTheLinuxProgramsInLightGreyOnBlack) {
 }
 
 TEST_F(WineSession, ReadmeSampleSessionGivesTheLinuxProgramsReportLines) {
-  const std::vector<std::string> report = readmeReportLines();
-  ASSERT_EQ(report.size(), 2u) << "the README's sample session has one report";
+  const std::vector<std::string> report = sampleReportLines();
+  ASSERT_EQ(report.size(), 2u);
   TerminalSession windows(quelmarisExe());
   TerminalSession linux(linuxProgram());
   ASSERT_TRUE(bothAtTheContinueQuestion(windows, linux));
@@ -261,7 +271,7 @@ TEST_F(WineSession, InCodePage65001TypedLettersEchoAndTheReportIsTheSame) {
   EXPECT_TRUE(endsWithStatusZero(windows, wineWait)) << windows.picture();
   EXPECT_TRUE(endsWithStatusZero(linux));
   EXPECT_TRUE(sameScreens(windows, linux));
-  for (const std::string& line : readmeReportLines()) EXPECT_TRUE(showsRow(windows, line)) << line;
+  for (const std::string& line : sampleReportLines()) EXPECT_TRUE(showsRow(windows, line)) << line;
 }
 
 }  // namespace

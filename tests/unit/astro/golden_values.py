@@ -12,9 +12,8 @@ inside their case arrays.
 
 Run: python3 tests/unit/astro/golden_values.py [FOLDER]
 writes the tables into FOLDER (by default tests/unit/astro/golden, where they
-are committed); tests/e2e/fixtures/regenerate --check writes them into a
-scratch folder and fails on any difference. The values are never edited by
-hand.
+are committed); scripts/regenerate --check writes them into a scratch
+folder and fails on any difference. The values are never edited by hand.
 """
 from fractions import Fraction
 import contextlib

@@ -1,8 +1,9 @@
 // The question loops, checked screen by screen.
 //
-// The digits of every report line come from
-// tests/e2e/fixtures/sessions/reference_positions.py, which computes them in
-// exact arithmetic apart from the program, and were checked against the sky:
+// The report lines come from golden/report_lines.inc, written by
+// report_lines.py from the exact reference apart from the program (and
+// checked again by scripts/regenerate --check). Their digits were checked
+// against the sky:
 // Vega stands high in the east-north-east over Kitt Peak late on a July
 // evening, Polaris at the latitude of Greenwich a little west of north,
 // Sirius low in the south-west over Philadelphia late on a March evening and
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "dialogue_console.h"
 #include "case_name.h"
@@ -25,14 +27,9 @@ using testing_support::DialogueConsole;
 using testing_support::runsToExit;
 using testing_support::Session;
 
-// Vega from Kitt Peak (Mountain Standard Time), 2000 July 15, 22:30.
-constexpr const char* vegaDate = "Date:  7 - 15 - 2000  Time:  22 : 30 : 0 ";
-constexpr const char* vegaResult = " ELEV =  76.74742  AZM =  55.16217  Airmass =  1.027308 ";
-constexpr const char* vegaResultK025 =
-    " ELEV =  76.74742  AZM =  55.16217  Airmass =  1.027308  A =  .9937318 ";
-constexpr const char* vegaResultK012 =
-    " ELEV =  76.74742  AZM =  55.16217  Airmass =  1.027308  A =  .9969864 ";
+#include "golden/report_lines.inc"
 
+// Vega from Kitt Peak (Mountain Standard Time), 2000 July 15, 22:30.
 Session vegaUpToTime() {
   return Session{}
       .latitude("31,57,48")
@@ -53,20 +50,6 @@ Session vegaFirstReport() {
 // Sirius from Philadelphia (Eastern Standard Time), 2001 March 14. The local
 // times after midnight count on March 15 only when the time typed just
 // before them on the same date was later in the day.
-constexpr const char* siriusDate2300 = "Date:  3 - 14 - 2001  Time:  23 : 0 : 0 ";
-constexpr const char* siriusDate0100 = "Date:  3 - 14 - 2001  Time:  1 : 0 : 0 ";
-constexpr const char* siriusDate0200 = "Date:  3 - 14 - 2001  Time:  2 : 0 : 0 ";
-constexpr const char* sirius2300 = " ELEV =  12.68498  AZM =  234.988  Airmass =  4.474895 ";
-constexpr const char* sirius2300K0 =
-    " ELEV =  12.68498  AZM =  234.988  Airmass =  4.474895  A =  1 ";
-// 01:00 counted on March 15, after 23:00.
-constexpr const char* sirius0100NextDay = " ELEV = -8.146253  AZM =  254.9774  Airmass = -6.80652 ";
-// 01:00 counted on March 14, the first time of its date.
-constexpr const char* sirius0100SameDay =
-    " ELEV = -7.418095  AZM =  254.3711  Airmass = -7.408956 ";
-// 02:00 after 01:00: not later than the time before it, so March 14 again.
-constexpr const char* sirius0200 = " ELEV = -18.71518  AZM =  263.559  Airmass = -3.101461 ";
-
 Session siriusSite(Session session) {
   return session.latitude("40,0,0").longitude("-75,0,0").regionMenu("1").northAmericaMenu("4");
 }
@@ -140,13 +123,12 @@ TEST(ObservationDialogue, OneObservationScreenLineForLine) {
             "\n"
             "Do you want to calculate the value of\n"
             "Atmospheric Transmissivity (Enter Y or N)? n\n"
-            "\n"
-            "Date:  7 - 15 - 2000  Time:  22 : 30 : 0 \n"
-            " ELEV =  76.74742  AZM =  55.16217  Airmass =  1.027308 \n"
-            "\n"
-            "Calculate A for another spectral band (Enter Y or N)? n\n"
-            "\n"
-            "Do another observation time (Enter Y or N, or X to exit)? x\n");
+            "\n" +
+                std::string(vegaDate) + "\n" + std::string(vegaResult) + "\n" +
+                "\n"
+                "Calculate A for another spectral band (Enter Y or N)? n\n"
+                "\n"
+                "Do another observation time (Enter Y or N, or X to exit)? x\n");
   // Nothing follows the exit answer: the cursor waits at the start of the
   // row after it.
   EXPECT_EQ(f.device.cursorPosition().row, 52);
@@ -272,8 +254,7 @@ TEST_P(NewDate, StartsWithoutAPreviousTime) {
                         .anotherTime("y")
                         .time("23,30,0")
                         .transmissivity("n")
-                        .report("Date:  3 - 14 - 2001  Time:  23 : 30 : 0 ",
-                                " ELEV =  7.816332  AZM =  240.3834  Airmass =  7.018288 ")
+                        .report(siriusDate2330, sirius2330)
                         .anotherBand("n")
                         .anotherTime("n");
   session = GetParam().toTheNewDate(session);
@@ -331,7 +312,7 @@ TEST(ObservationDialogue, TransmissivityIsAskedAfreshForEveryTime) {
                         .anotherTime("y")
                         .time("22,30,0")
                         .transmissivity("N")
-                        .report(vegaDate, vegaResult)
+                        .report(vegaDate, vegaResultSameTimeAgain)
                         .anotherBand("n")
                         .anotherTime("x");
   DialogueConsole f;
@@ -355,23 +336,20 @@ TEST(ObservationDialogue, MissingFieldsAreZeroAndIntegersRoundToEven) {
                         .date("2.5,3.5,2001")
                         .time("7.5,30.5,0.4")
                         .transmissivity("n")
-                        .report("Date:  2 - 4 - 2001  Time:  8 : 30 : 0 ",
-                                " ELEV = -61.53259  AZM =  319.4449  Airmass = -1.138903 ")
+                        .report(halvesDate0830, halves0830)
                         .anotherBand("n")
                         .anotherTime("y")
                         .time("6.5,31.5,59.5")
                         .transmissivity("y")
                         .k("")
-                        .report("Date:  2 - 4 - 2001  Time:  6 : 32 : 60 ",
-                                " ELEV = -42.90228  AZM =  285.4979  Airmass = -1.469847  A =  1 ")
+                        .report(halvesDate0632, halves0632NextDayK0)
                         .anotherBand("n")
                         .anotherTime("n")
                         .anotherDate("y")
                         .date(" 2.5 , 3.5 , 2001 ")
                         .time("23")
                         .transmissivity("n")
-                        .report("Date:  2 - 4 - 2001  Time:  23 : 0 : 0 ",
-                                " ELEV =  30.55989  AZM =  201.3294  Airmass =  1.961631 ")
+                        .report(halvesDate2300, halves2300)
                         .anotherBand("n")
                         .anotherTime("x");
   DialogueConsole f;
@@ -391,8 +369,7 @@ TEST(ObservationDialogue, PolarisFromGreenwichThroughTheRegionMenuDirectly) {
                         .date("1,1,2000")
                         .time("0,0,0")
                         .transmissivity("n")
-                        .report("Date:  1 - 1 - 2000  Time:  0 : 0 : 0 ",
-                                " ELEV =  51.81785  AZM =  358.9487  Airmass =  1.271461 ")
+                        .report(polarisDate, polaris)
                         .anotherBand("n")
                         .anotherTime("x");
   DialogueConsole f;
@@ -409,8 +386,7 @@ TEST(ObservationDialogue, NewObjectAndNewSiteAskTheirQuestionsAgain) {
           .date("7,16,2000")
           .time("4,0,0")
           .transmissivity("n")
-          .report("Date:  7 - 16 - 2000  Time:  4 : 0 : 0 ",
-                  " ELEV =  34.83369  AZM =  297.7281  Airmass =  1.747386 ")
+          .report(vegaNextDate0400, vegaNextDate0400Result)
           .anotherBand("n")
           .anotherTime("n")
           .anotherDate("n")
@@ -420,7 +396,7 @@ TEST(ObservationDialogue, NewObjectAndNewSiteAskTheirQuestionsAgain) {
           .date("7,15,2000")
           .time("22,30,0")
           .transmissivity("n")
-          .report(vegaDate, " ELEV = -50.48608  AZM =  354.4993  Airmass = -1.297431 ")
+          .report(vegaDate, betelgeuseKittPeak)
           .anotherBand("n")
           .anotherTime("n")
           .anotherDate("n")
@@ -436,8 +412,7 @@ TEST(ObservationDialogue, NewObjectAndNewSiteAskTheirQuestionsAgain) {
           .time("1,30,0")
           .transmissivity("y")
           .k("")
-          .report("Date:  12 - 1 - 2020  Time:  1 : 30 : 0 ",
-                  " ELEV =  64.99202  AZM =  145.9528  Airmass =  1.10323  A =  1 ")
+          .report(laPalmaDate, laPalmaK0)
           .anotherBand("n")
           .anotherTime("n")
           .anotherDate("n")

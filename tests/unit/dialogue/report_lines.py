@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Report lines for the dialogue unit tests, computed apart from the program.
+
+The digits come from tests/e2e/fixtures/sessions/reference_positions.py,
+which lays out the report lines from tests/reference/quelmaris_reference.py
+(exact rational arithmetic, rounded by hand to the stored widths, and the
+number format). This script names the observations the tests type and
+writes each report's date line and result line as a C++ constant, which
+observation_dialogue_test.cpp includes.
+
+Run: python3 tests/unit/dialogue/report_lines.py [FOLDER]
+writes FOLDER/report_lines.inc (by default tests/unit/dialogue/golden, where
+it is committed); scripts/regenerate --check writes it into a scratch folder
+and fails on any difference. The lines are never edited by hand.
+"""
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "e2e" / "fixtures" / "sessions"))
+from reference_positions import observation  # noqa: E402
+
+# Site, time zone offset (hours) and object, as typed.
+VEGA_KITT_PEAK = ("31,57,48", "-111,36,0", "7", "18,36,56", "38,47,1")
+BETELGEUSE_KITT_PEAK = ("31,57,48", "-111,36,0", "7", "5,55,10", "7,24,25")
+SIRIUS_PHILADELPHIA = ("40,0,0", "-75,0,0", "5", "6,45,9", "-16,43,0")
+# The same, typed short: no minutes and seconds for the site, no seconds for
+# the declination.
+SIRIUS_PHILADELPHIA_SHORT = ("40", "-75", "5", "6,45,9", "-16,43")
+POLARIS_GREENWICH = ("51,28,38", "0,0,0", "0", "2,31,49", "89,15,51")
+BETELGEUSE_LA_PALMA = ("28,45,25", "-17,53,20", "0", "5,55,10", "7,24,25")
+
+# Each report: a comment, the names of its date-line and result-line
+# constants, the observation as typed (site and object, date, time, the time
+# typed before it on the same date or None for the first time of a date, and
+# k or None when no transmissivity was asked for). A date-line name that
+# comes again must name the same line.
+REPORTS = [
+    ("Vega from Kitt Peak (Mountain Standard Time), 2000 July 15, 22:30.",
+     "vegaDate", "vegaResult", VEGA_KITT_PEAK, "7,15,2000", "22,30,0", None, None),
+    (None, "vegaDate", "vegaResultK025", VEGA_KITT_PEAK, "7,15,2000", "22,30,0", None, ".25"),
+    (None, "vegaDate", "vegaResultK012", VEGA_KITT_PEAK, "7,15,2000", "22,30,0", None, "0.12"),
+    ("22:30 again after 22:30: not earlier, so the same day.",
+     "vegaDate", "vegaResultSameTimeAgain", VEGA_KITT_PEAK, "7,15,2000", "22,30,0", "22,30,0",
+     None),
+    ("The next date, its first time.",
+     "vegaNextDate0400", "vegaNextDate0400Result", VEGA_KITT_PEAK, "7,16,2000", "4,0,0", None,
+     None),
+    ("Another object at Kitt Peak, at Vega's first date and time.",
+     "vegaDate", "betelgeuseKittPeak", BETELGEUSE_KITT_PEAK, "7,15,2000", "22,30,0", None, None),
+    ("Sirius from Philadelphia (Eastern Standard Time), 2001 March 14.",
+     "siriusDate2300", "sirius2300", SIRIUS_PHILADELPHIA, "3,14,2001", "23,0,0", None, None),
+    (None, "siriusDate2300", "sirius2300K0", SIRIUS_PHILADELPHIA, "3,14,2001", "23,0,0", None, "0"),
+    ("23:30 after 23:00.",
+     "siriusDate2330", "sirius2330", SIRIUS_PHILADELPHIA, "3,14,2001", "23,30,0", "23,0,0", None),
+    ("01:00 counted on March 15, after 23:00.",
+     "siriusDate0100", "sirius0100NextDay", SIRIUS_PHILADELPHIA, "3,14,2001", "1,0,0", "23,0,0",
+     None),
+    ("01:00 counted on March 14, the first time of its date.",
+     "siriusDate0100", "sirius0100SameDay", SIRIUS_PHILADELPHIA, "3,14,2001", "1,0,0", None, None),
+    ("02:00 after 01:00: not later than the time before it, so March 14 again.",
+     "siriusDate0200", "sirius0200", SIRIUS_PHILADELPHIA, "3,14,2001", "2,0,0", "1,0,0", None),
+    ("Fields typed short or with halves: month 2.5 is 2, day 3.5 is 4, hour 7.5\n"
+     "is 8 and 6.5 is 6; the minutes and seconds keep their halves and print\n"
+     "rounded to even. An empty k is 0. 06:32 after 08:30 counts on the next day.",
+     "halvesDate0830", "halves0830", SIRIUS_PHILADELPHIA_SHORT, "2.5,3.5,2001", "7.5,30.5,0.4",
+     None, None),
+    (None, "halvesDate0632", "halves0632NextDayK0", SIRIUS_PHILADELPHIA_SHORT, "2.5,3.5,2001",
+     "6.5,31.5,59.5", "7.5,30.5,0.4", ""),
+    (None, "halvesDate2300", "halves2300", SIRIUS_PHILADELPHIA_SHORT, " 2.5 , 3.5 , 2001 ", "23",
+     None, None),
+    ("Polaris from Greenwich (Greenwich Mean Time), 2000 January 1, 0:00.",
+     "polarisDate", "polaris", POLARIS_GREENWICH, "1,1,2000", "0,0,0", None, None),
+    ("Betelgeuse from La Palma, the time typed as UT, an empty k.",
+     "laPalmaDate", "laPalmaK0", BETELGEUSE_LA_PALMA, "12,1,2020", "1,30,0", None, ""),
+]
+
+
+def cxx_string(text):
+    assert all(" " <= c <= "~" and c not in '"\\' for c in text), text
+    return '"' + text + '"'
+
+
+def main():
+    folder = (pathlib.Path(sys.argv[1]) if len(sys.argv) > 1
+              else pathlib.Path(__file__).resolve().parent / "golden")
+    folder.mkdir(parents=True, exist_ok=True)
+    out = ["// Generated by tests/unit/dialogue/report_lines.py from the exact reference;",
+           "// do not edit. Each report's date line and result line as printed, the",
+           "// blank at the end included."]
+    dates = {}
+    for comment, date_name, result_name, typed, date, time, previous, k in REPORTS:
+        lines, _ = observation(*typed, date, time, previous, () if k is None else (k,))
+        assert len(lines) == 3 and lines[0] == "", lines
+        date_line, result_line = lines[1], lines[2]
+        if comment:
+            out.append("")
+            out += ["// " + line for line in comment.split("\n")]
+        if date_name in dates:
+            assert dates[date_name] == date_line, (date_name, dates[date_name], date_line)
+        else:
+            dates[date_name] = date_line
+            out.append(f"constexpr std::string_view {date_name} = {cxx_string(date_line)};")
+        out.append(f"constexpr std::string_view {result_name} =")
+        out.append(f"    {cxx_string(result_line)};")
+    (folder / "report_lines.inc").write_text("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
