@@ -68,9 +68,38 @@ float gregorianYearEpoch(int year);
 // YearEpochTable within 1998..2021, gregorianYearEpoch outside.
 float yearEpoch(int year);
 
-// Day of the year, with the next-day rule against the previous time.
+// dayNumber: the day of the year of an observation time.
+//
+// Given:
+//   date        month, day and year as typed; the month is carried into the
+//               year (carryMonth), the day is not held to the month's length
+//   UT          hours, Universal Time of this time, not brought into 0..24
+//   previousUT  hours, UT of the time reported just before this one on the
+//               same date, or noPreviousUT for the first time of a date
+//   utOffset    hours added to a local clock time to obtain UT
+//
+// Returned:
+//   DN          day + the days before the counted month in the counted year
+//               (1 January is 1; leap years by isLeapYear), plus 1 by the
+//               next-day rule: when previousUT is below noPreviousUT and the
+//               local time UT - utOffset is earlier than previousUT -
+//               utOffset (each difference stored as a 32-bit float), this
+//               time is on the next day. Only the time just before counts,
+//               and DN is not carried past the end of the year.
 float dayNumber(CalendarDate date, float UT, float previousUT, float utOffset);
-// Days from J2000.0 to the moment of observation.
+
+// daysFromJ2000: days from J2000.0 (2000 January 1, 12 h UT) to the moment
+// of observation.
+//
+// Given:
+//   UT    hours, any value: outside 0..24 it moves the moment into another
+//         day through UT / 24
+//   DN    day of the year, from dayNumber
+//   date  only its counted year is read, for yearEpoch
+//
+// Returned:
+//   DAYS  (UT / 24 + DN) + yearEpoch(year), summed in the extended type and
+//         stored once as a 32-bit float
 float daysFromJ2000(float UT, float DN, CalendarDate date);
 
 }  // namespace quelmaris

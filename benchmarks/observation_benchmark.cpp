@@ -1,7 +1,7 @@
 // One whole observation computation per iteration: the sexagesimal
-// conversions of site, object and clock time, the day count, the sidereal
-// time and hour angle, the horizon coordinates, the air mass and the
-// transmissivity of one band.
+// conversions of site and object, then the program's chain (observe): UT
+// from the clock time, the day count, the sidereal time and hour angle, the
+// horizon coordinates, the air mass and the transmissivity of one band.
 //
 // Built a second time against benchmarks/glibc_baseline (the x87 long double
 // with the C library's functions, as the program computed before its
@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <numbers>
 
-#include "astro/airmass.h"
 #include "astro/day_count.h"
 #include "astro/horizon.h"
+#include "astro/observation.h"
 #include "astro/sexagesimal.h"
 
 namespace quelmaris {
@@ -62,26 +62,16 @@ struct Inputs {
 
 const Inputs inputs;
 
-HorizonResult observe(const ObservationInput& in) {
-  float LAT = angleFromDms(in.latitude);
-  float LON = angleFromDms(in.longitude);
-  float RA = hoursFromHms(in.rightAscension);
-  float DEC = angleFromDms(in.declination);
-  float UT = universalTime(in.time, in.utOffset);
-  float DN = dayNumber(in.date, UT, in.previousUT, in.utOffset);
-  float DAYS = daysFromJ2000(UT, DN, in.date);
-  float LST = siderealTime(DAYS, UT, LON);
-  float HA = hourAngle(LST, RA);
-  HorizonResult result = horizonCoordinates(LAT, DEC, HA);
-  result.X = airmass(result.ELEV);
-  result.A = transmissivity(result.X, in.k);
-  return result;
+Observation observeInput(const ObservationInput& in) {
+  ObservingSite site{angleFromDms(in.latitude), angleFromDms(in.longitude), in.utOffset};
+  SkyObject object{hoursFromHms(in.rightAscension), angleFromDms(in.declination)};
+  return observe(site, object, in.date, in.time, in.previousUT, true, in.k);
 }
 
 void observationBenchmark(benchmark::State& state) {
   int index = 0;
   for (auto _ : state) {
-    HorizonResult result = observe(inputs.entries[index]);
+    Observation result = observeInput(inputs.entries[index]);
     benchmark::DoNotOptimize(result);
     index = (index + 1) % inputCount;
   }

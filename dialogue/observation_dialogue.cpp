@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "astro/airmass.h"
 #include "astro/day_count.h"
 #include "astro/horizon.h"
+#include "astro/observation.h"
 #include "astro/sexagesimal.h"
 #include "console/line_input.h"
 #include "console/numeric_answers.h"
@@ -119,23 +119,15 @@ DialogueState askDate(Console& console, DialogueRecords& records) {
   return DialogueState::AskTime;
 }
 
-// The position is computed once for the time; the band passes that follow
-// reuse UT, ELEV and AZM.
+// UT is stored for the next-day rule of the time after this one; the
+// position is computed with each band, from these same answers.
 DialogueState askTime(Console& console, DialogueRecords& records) {
   printPromptLine(console, "Input the local time (H,M,S, 24-hour clock)- ");
   std::string_view line = readAnswerLine(console);
   records.time.hour = roundToInt16(fieldValue(line, 1));
   records.time.minute = static_cast<float>(fieldValue(line, 2));
   records.time.second = static_cast<float>(fieldValue(line, 3));
-
-  const ObservingSite& site = records.site;
-  records.UT = universalTime(records.time, site.utOffset);
-  float DN = dayNumber(records.date, records.UT, records.previousUT, site.utOffset);
-  float DAYS = daysFromJ2000(records.UT, DN, records.date);
-  float LST = siderealTime(DAYS, records.UT, site.longitude);
-  float HA = hourAngle(LST, records.object.RA);
-  records.result = horizonCoordinates(site.latitude, records.object.DEC, HA);
-
+  records.UT = universalTime(records.time, records.site.utOffset);
   records.transmissivityRequested = false;
   return DialogueState::AskTransmissivity;
 }
@@ -157,10 +149,12 @@ DialogueState bandPass(Console& console, DialogueRecords& records) {
     records.transmissivityRequested = true;
     records.k = static_cast<float>(fieldValue(readAnswerLine(console), 1));
   }
-  HorizonResult& result = records.result;
-  result.X = airmass(result.ELEV);
-  if (records.transmissivityRequested) result.A = transmissivity(result.X, records.k);
-  printObservationReport(console, records.date, records.time, result,
+  // No answer that observe reads changes between the time question and its
+  // bands, so every band of a time has the same UT, ELEV and AZM.
+  Observation o = observe(records.site, records.object, records.date, records.time,
+                          records.previousUT, records.transmissivityRequested, records.k);
+  printObservationReport(console, records.date, records.time,
+                         HorizonResult{o.ELEV, o.AZM, o.X, o.A},
                          records.transmissivityRequested);
   return DialogueState::AskAnotherBand;
 }

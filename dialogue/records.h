@@ -4,21 +4,10 @@
 #include <string_view>
 
 #include "astro/day_count.h"
-#include "astro/horizon.h"
+#include "astro/observation.h"
 #include "astro/sexagesimal.h"
 
 namespace quelmaris {
-
-struct ObservingSite {
-  float latitude = 0;   // degrees, north positive
-  float longitude = 0;  // degrees, east positive
-  float utOffset = 0;   // hours added to a local clock time to obtain UT
-};
-
-struct SkyObject {
-  float RA = 0;   // hours
-  float DEC = 0;  // degrees
-};
 
 // Everything the dialogue keeps for the whole run. Each answer overwrites its
 // own part; nothing else is reset but previousUT, at every new date.
@@ -38,7 +27,6 @@ struct DialogueRecords {
   // Field 1 of the latest yes/no answer as typed: a view into the console's
   // answer line, valid until the next question reads a line.
   std::string_view lastAnswer;
-  HorizonResult result;
 };
 
 }  // namespace quelmaris

@@ -1,5 +1,6 @@
-// Whole observations: the typed answers through the conversions, the day
-// count, the sidereal time, the horizon, the air mass and the transmissivity.
+// Whole observations: the typed answers through the conversions, then the
+// program's own chain (observe): the day count, the sidereal time, the
+// horizon, the air mass and the transmissivity.
 //
 // Golden values from tests/unit/astro/golden_values.py: exact rational
 // arithmetic rounded by hand to a 64-bit significand after each operation
@@ -10,9 +11,8 @@
 // comments.
 #include <gtest/gtest.h>
 
-#include "astro/airmass.h"
 #include "astro/day_count.h"
-#include "astro/horizon.h"
+#include "astro/observation.h"
 #include "astro/sexagesimal.h"
 #include "case_name.h"
 
@@ -37,39 +37,36 @@ struct ObservationCase {
   Expected expected;
 };
 
-class Observation : public ::testing::TestWithParam<ObservationCase> {};
+class ObservationChain : public ::testing::TestWithParam<ObservationCase> {};
 
-TEST_P(Observation, EveryStoredValueMatchesTheIndependentEvaluation) {
+TEST_P(ObservationChain, EveryStoredValueMatchesTheIndependentEvaluation) {
   const ObservationCase& c = GetParam();
   const Expected& e = c.expected;
-  float LAT = angleFromDms(c.latitude);
-  float LON = angleFromDms(c.longitude);
-  float RA = hoursFromHms(c.rightAscension);
-  float DEC = angleFromDms(c.declination);
+  const ObservingSite site{angleFromDms(c.latitude), angleFromDms(c.longitude), c.utOffset};
+  const SkyObject object{hoursFromHms(c.rightAscension), angleFromDms(c.declination)};
 
-  float UT = universalTime(c.time, c.utOffset);
-  EXPECT_EQ(UT, e.UT);
-  float DN = dayNumber(c.date, UT, c.previousUT, c.utOffset);
-  EXPECT_EQ(DN, e.DN);
-  float DAYS = daysFromJ2000(UT, DN, c.date);
-  EXPECT_EQ(DAYS, e.DAYS);
-  float LST = siderealTime(DAYS, UT, LON);
-  EXPECT_EQ(LST, e.LST);
-  float HA = hourAngle(LST, RA);
-  EXPECT_EQ(HA, e.HA);
-  HorizonResult result = horizonCoordinates(LAT, DEC, HA);
-  EXPECT_EQ(result.ELEV, e.ELEV);
-  EXPECT_EQ(result.AZM, e.AZM);
-  result.X = airmass(result.ELEV);
-  EXPECT_EQ(result.X, e.X);
-  result.A = transmissivity(result.X, c.k);
-  EXPECT_EQ(result.A, e.A);
+  const Observation o = observe(site, object, c.date, c.time, c.previousUT, true, c.k);
+  EXPECT_EQ(o.UT, e.UT);
+  EXPECT_EQ(o.DN, e.DN);
+  EXPECT_EQ(o.DAYS, e.DAYS);
+  EXPECT_EQ(o.LST, e.LST);
+  EXPECT_EQ(o.HA, e.HA);
+  EXPECT_EQ(o.ELEV, e.ELEV);
+  EXPECT_EQ(o.AZM, e.AZM);
+  EXPECT_EQ(o.X, e.X);
+  EXPECT_EQ(o.A, e.A);
+
+  // Without a band the same chain stops at X; A is left 0.
+  const Observation noBand = observe(site, object, c.date, c.time, c.previousUT, false, c.k);
+  EXPECT_EQ(noBand.ELEV, e.ELEV);
+  EXPECT_EQ(noBand.X, e.X);
+  EXPECT_EQ(noBand.A, 0.0f);
 }
 
 const ObservationCase observationCases[] = {
 #include "golden/observations.inc"
 };
-INSTANTIATE_TEST_SUITE_P(Golden, Observation, ::testing::ValuesIn(observationCases),
+INSTANTIATE_TEST_SUITE_P(Golden, ObservationChain, ::testing::ValuesIn(observationCases),
                          ByDescription{});
 
 }  // namespace
