@@ -66,73 +66,21 @@ void BrowserTerminal::close() {
 }
 
 // ---------------------------------------------------------------------------
-// Keys
+// What the VT device asks of the page
 
-BrowserTerminal::Wait BrowserTerminal::waitForInput(int timeoutMilliseconds) {
-  if (hasUndecodedBytes(input_)) return Wait::input;
-  // About to wait: everything gathered goes to the emulator in one write.
-  flushEncoder(encoder_);
-  const int got = waitForEmulatorInput(input_.bytes, static_cast<int>(sizeof input_.bytes), timeoutMilliseconds);
-  if (got > 0) {
-    input_.start = 0;
-    input_.end = got;
-    return Wait::input;
-  }
-  if (got < 0) {
-    resizePending_ = true;
-    return Wait::resized;
-  }
-  return Wait::quiet;
+bool BrowserTerminal::takeResize(GridSize& screen) {
+  if (!resizePending_) return false;
+  resizePending_ = false;
+  screen = emulatorGrid();
+  return true;
 }
 
-bool BrowserTerminal::askCursorPosition() {
-  encodeCursorRequest(encoder_);
-  const double deadline = emscripten_get_now() + cursorReportMilliseconds;
-  for (;;) {
-    const ReportSearch search = lookForCursorReport(input_, encoder_);
-    if (search != ReportSearch::readMore) return search == ReportSearch::found;
-    const int remaining = static_cast<int>(deadline - emscripten_get_now());
-    if (remaining <= 0) return false;
-    const bool quietEndsEscape = needsQuietTime(input_.decoder) && remaining > escapeQuietMilliseconds;
-    const int timeout = quietEndsEscape ? escapeQuietMilliseconds : remaining;
-    if (waitForInput(timeout) == Wait::quiet && quietEndsEscape) noteQuietTime(input_.decoder);
-  }
+int BrowserTerminal::waitForBytes(unsigned char* bytes, int capacity, int timeoutMilliseconds) {
+  const int got = waitForEmulatorInput(bytes, capacity, timeoutMilliseconds);
+  if (got < 0) resizePending_ = true;
+  return got;
 }
 
-int BrowserTerminal::nextKey() {
-  for (;;) {
-    if (resizePending_) {
-      resizePending_ = false;
-      const GridSize before = encoder_.grid;
-      encodeResize(encoder_, emulatorGrid());
-      if (encoder_.grid.columns != before.columns || encoder_.grid.rows != before.rows) return resizedKey;
-      continue;
-    }
-    const int key = takeKey(input_);
-    if (key != noKey) return key;
-    // Blocks without a time limit, except for the short quiet time that
-    // tells a lone Esc from the start of a key's sequence.
-    const bool escapePending = needsQuietTime(input_.decoder);
-    if (waitForInput(escapePending ? escapeQuietMilliseconds : -1) == Wait::quiet) noteQuietTime(input_.decoder);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Grid and output: the encoder's. The grid changes only between keys, as
-// nextKey reports it; the dialogue then lays the answer out again.
-
-GridSize BrowserTerminal::gridSize() { return encoder_.grid; }
-
-CellPosition BrowserTerminal::cursorPosition() { return encoder_.cursor; }
-
-void BrowserTerminal::writeCells(int column, int row, std::string_view bytes) {
-  encodeWriteCells(encoder_, column, row, bytes);
-}
-
-void BrowserTerminal::setCursor(CellPosition position) { encodeSetCursor(encoder_, position); }
-
-void BrowserTerminal::scrollUp() { encodeScrollUp(encoder_); }
-
-void BrowserTerminal::setCursorVisible(bool visible) { encodeCursorVisible(encoder_, visible); }
+double BrowserTerminal::nowMilliseconds() { return emscripten_get_now(); }
 
 }  // namespace quelmaris

@@ -13,13 +13,15 @@
 #pragma once
 
 #include "console/device.h"
-#include "devices/vt/key_decoder.h"
-#include "devices/vt/typed_input.h"
-#include "devices/vt/vt_encoder.h"
+#include "devices/vt/vt_device.h"
 
 namespace quelmaris {
 
-class BrowserTerminal final : public ConsoleDevice {
+// The grid operations, the key loop (a resize is reported as resizedKey once
+// the cells are fitted into the new grid and drawn again) and the wait for
+// the cursor-position report are the VT device's (devices/vt/vt_device.h);
+// this device supplies the page's side of them.
+class BrowserTerminal final : public VtDevice<BrowserTerminal> {
  public:
   BrowserTerminal() = default;
   BrowserTerminal(const BrowserTerminal&) = delete;
@@ -32,32 +34,23 @@ class BrowserTerminal final : public ConsoleDevice {
   // page that the program has ended.
   void close();
 
-  GridSize gridSize() override;
-  CellPosition cursorPosition() override;
-  void writeCells(int column, int row, std::string_view bytes) override;
-  void setCursor(CellPosition position) override;
-  void scrollUp() override;
-  // The next key, or resizedKey once the emulator's grid has changed (the
-  // cells are fitted into the new grid and drawn again first).
-  int nextKey() override;
-  void setCursorVisible(bool visible) override;
-
-  // The shadow grid and the rest of the encoder's state.
-  const VtEncoder& encoder() const { return encoder_; }
-
-  static constexpr int cursorReportMilliseconds = 1000;
-
  private:
-  enum class Wait { input, quiet, resized };
+  friend class VtDevice<BrowserTerminal>;
+
+  // What the VT device asks of the platform (see devices/vt/vt_device.h).
+  // The page has no signals: a resize is all that can be noted, and it is
+  // taken in the key loop.
+  bool eventNoted() const { return resizePending_; }
+  void actOnNotedEvents() {}
+  void takeNotedEvents() {}
+  bool takeResize(GridSize& screen);
+  void prepareKeyWait() {}
+  int waitForBytes(unsigned char* bytes, int capacity, int timeoutMilliseconds);
+  static double nowMilliseconds();
 
   static void sendBytes(void* terminal, const char* bytes, int length);
-  Wait waitForInput(int timeoutMilliseconds);
-  bool askCursorPosition();
 
-  VtEncoder encoder_;
   bool resizePending_ = false;
-
-  TypedInput input_;
 };
 
 }  // namespace quelmaris

@@ -5,7 +5,8 @@
 //   foreground job; the modes found at start are set back.
 // - Autowrap, colours, cursor visibility: see devices/vt/vt_encoder.h; the
 //   give-back sequence undoes them.
-// - Signal dispositions: saved at start and set back at close.
+// - Signal dispositions and the alternate signal stack: saved at start and
+//   set back at close.
 //
 // Signals:
 // - Every catchable signal whose default action ends the process (SIGHUP,
@@ -23,8 +24,7 @@
 //   device acts on them in its next operation. A stop gives the terminal
 //   back first. A continue takes raw mode again only when the program is the
 //   foreground job, and draws the screen again from the shadow grid. A
-//   resize is applied when the program next reads a key (see
-//   terminal_input.cpp).
+//   resize is applied when the program next reads a key (see takeResize).
 // - SIGTTOU is blocked while the terminal is given back, so that a program
 //   ended from the background is not stopped inside its restore.
 #include "devices/posix/posix_terminal.h"
@@ -103,12 +103,12 @@ void giveBackHeld() {
   sigset_t before;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  systemCalls.maskSignals(SIG_BLOCK, &ttou, &before);
   const std::string_view bytes = giveBackBytes(held.mode);
   writeToTerminal(held.displayFd, bytes.data(), static_cast<int>(bytes.size()), givingBackWriteMilliseconds);
   systemCalls.setModes(held.keyboardFd, TCSANOW, &held.original);
   held.rawTaken = 0;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  systemCalls.maskSignals(SIG_SETMASK, &before, nullptr);
 }
 
 // Ends the process by the signal, by its default action. Async-signal-safe.
@@ -120,8 +120,8 @@ void giveBackHeld() {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signalNumber);
-  raise(signalNumber);  // pending while blocked (as inside the handler)
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  systemCalls.raiseSignal(signalNumber);  // pending while blocked (as inside the handler)
+  systemCalls.maskSignals(SIG_UNBLOCK, &only, nullptr);
   _exit(128 + signalNumber);  // not reached: the default action ends the process
 }
 
@@ -139,7 +139,9 @@ void noteSignal(int signalNumber) {
   }
   terminalSignalNoted = 1;
   const char byte = 0;
-  if (write(wakePipe[1], &byte, 1) < 0) {
+  // Through the table, as every call here: reading it is async-signal-safe
+  // (see devices/posix/system_calls.h).
+  if (systemCalls.writeBytes(wakePipe[1], &byte, 1) < 0) {
     // The pipe is full: the device is already awake.
   }
   errno = savedErrno;
@@ -164,12 +166,17 @@ void install(int signalNumber, void (*handler)(int), bool keepIgnored) {
   if (systemCalls.setAction(signalNumber, &action, &saved.action) == 0) saved.replaced = true;
 }
 
-void installHandlers() {
+// Puts the alternate stack in place, keeping the one found. Without it a
+// stack overflow could not give the terminal back: the device is not opened.
+bool takeAlternateStack() {
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   stack.ss_flags = 0;
-  sigaltstack(&stack, &savedAlternateStack);
+  return systemCalls.setAlternateStack(&stack, &savedAlternateStack) == 0;
+}
+
+void installHandlers() {
   for (int signalNumber : endingSignals) install(signalNumber, giveBackAndEnd, true);
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
     install(signalNumber, giveBackAndEnd, true);
@@ -188,7 +195,7 @@ void restoreHandlers() {
   // The stack stays valid: it is static storage. The one found at start is
   // put back.
   if (savedAlternateStack.ss_sp != nullptr || (savedAlternateStack.ss_flags & SS_DISABLE) != 0) {
-    sigaltstack(&savedAlternateStack, nullptr);
+    systemCalls.setAlternateStack(&savedAlternateStack, nullptr);
   }
 }
 
@@ -199,6 +206,12 @@ VtMode modeForTerminal() {
   return VtMode::escapes;
 }
 
+void closeWakePipe() {
+  systemCalls.closeFile(wakePipe[0]);
+  systemCalls.closeFile(wakePipe[1]);
+  wakePipe[0] = wakePipe[1] = -1;
+}
+
 constexpr DeviceOpening noTerminal{false, "no terminal to run in (/dev/tty cannot be opened)"};
 
 }  // namespace
@@ -206,20 +219,20 @@ constexpr DeviceOpening noTerminal{false, "no terminal to run in (/dev/tty canno
 PosixTerminal::~PosixTerminal() { close(); }
 
 DeviceOpening PosixTerminal::open() {
-  const int keyboard = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const int keyboard = systemCalls.openFile("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (keyboard < 0) return noTerminal;
   // Output never goes into a file or a pipe.
   int display = -1;
   bool ownDisplay = false;
-  if (isatty(STDOUT_FILENO)) {
+  if (systemCalls.isTerminal(STDOUT_FILENO)) {
     display = STDOUT_FILENO;
-  } else if (isatty(STDERR_FILENO)) {
+  } else if (systemCalls.isTerminal(STDERR_FILENO)) {
     display = STDERR_FILENO;
   } else {
-    display = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    display = systemCalls.openFile("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     ownDisplay = true;
     if (display < 0) {
-      ::close(keyboard);
+      systemCalls.closeFile(keyboard);
       return noTerminal;
     }
   }
@@ -232,8 +245,8 @@ DeviceOpening PosixTerminal::openOn(int keyboardFd, int displayFd) {
 
 DeviceOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay) {
   auto closeOwned = [&] {
-    if (ownKeyboard) ::close(keyboardFd);
-    if (ownDisplay) ::close(displayFd);
+    if (ownKeyboard) systemCalls.closeFile(keyboardFd);
+    if (ownDisplay) systemCalls.closeFile(displayFd);
   };
   if (open_) {
     closeOwned();
@@ -243,9 +256,14 @@ DeviceOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyboa
     closeOwned();
     return noTerminal;
   }
-  if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+  if (systemCalls.makePipe(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     closeOwned();
     return {false, "the terminal's wake-up pipe cannot be made (pipe2 failed)"};
+  }
+  if (!takeAlternateStack()) {
+    closeWakePipe();
+    closeOwned();
+    return {false, "the signal handlers' own stack cannot be set up (sigaltstack failed)"};
   }
   keyboardFd_ = keyboardFd;
   displayFd_ = displayFd;
@@ -256,8 +274,7 @@ DeviceOpening PosixTerminal::start(int keyboardFd, int displayFd, bool ownKeyboa
   stopRequested = 0;
   continued = 0;
   resized = 0;
-  screen_ = readScreenSize();
-  startEncoder(encoder_, modeForTerminal(), screen_, {sendBytes, this});
+  startEncoder(encoder_, modeForTerminal(), readScreenSize(), {sendBytes, this});
 
   held.keyboardFd = keyboardFd;
   held.displayFd = displayFd;
@@ -284,11 +301,9 @@ void PosixTerminal::close() {
   flushOutput();
   giveBack();
   restoreHandlers();
-  ::close(wakePipe[0]);
-  ::close(wakePipe[1]);
-  wakePipe[0] = wakePipe[1] = -1;
-  if (ownKeyboard_) ::close(keyboardFd_);
-  if (ownDisplay_) ::close(displayFd_);
+  closeWakePipe();
+  if (ownKeyboard_) systemCalls.closeFile(keyboardFd_);
+  if (ownDisplay_) systemCalls.closeFile(displayFd_);
   keyboardFd_ = displayFd_ = -1;
   held.keyboardFd = held.displayFd = -1;
   open_ = false;
@@ -300,7 +315,7 @@ void PosixTerminal::close() {
 bool PosixTerminal::inForeground() const {
   pid_t foreground = 0;
   if (systemCalls.control(keyboardFd_, TIOCGPGRP, &foreground) != 0) return true;  // no job control
-  return foreground == getpgrp();
+  return foreground == systemCalls.processGroup();
 }
 
 void PosixTerminal::takeRawMode() {
@@ -340,11 +355,11 @@ void PosixTerminal::giveBack() {
   sigset_t before;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  systemCalls.maskSignals(SIG_BLOCK, &ttou, &before);
   flushOutput();
   systemCalls.setModes(keyboardFd_, TCSANOW, &original_);
   held.rawTaken = 0;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  systemCalls.maskSignals(SIG_SETMASK, &before, nullptr);
   ending_ = wasEnding;
 }
 
@@ -363,13 +378,16 @@ int PosixTerminal::wakePipeFd() { return wakePipe[0]; }
 
 void PosixTerminal::drainWakePipe() {
   char bytes[64];
-  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  while (systemCalls.readBytes(wakePipe[0], bytes, sizeof bytes) > 0) {
   }
 }
 
-bool PosixTerminal::takeResize() {
+// A resize is applied when the program next reads a key: the window's size
+// is read again and the VT device fits the grid into it.
+bool PosixTerminal::takeResize(GridSize& screen) {
   if (!resized) return false;
   resized = 0;
+  screen = readScreenSize();
   return true;
 }
 
@@ -389,7 +407,7 @@ void PosixTerminal::stopUntilContinued() {
   sigemptyset(&byDefault.sa_mask);
   struct sigaction noting {};
   systemCalls.setAction(SIGTSTP, &byDefault, &noting);
-  raise(SIGTSTP);  // the process stops here until SIGCONT
+  systemCalls.raiseSignal(SIGTSTP);  // the process stops here until SIGCONT
   systemCalls.setAction(SIGTSTP, &noting, nullptr);
   continued = 0;
   resumeAfterContinue();

@@ -7,14 +7,22 @@
 // back at every end: a normal end, the terminal hanging up, every signal
 // whose default action ends the process, and SIGTSTP (until SIGCONT).
 //
-// The device is three pieces, each in its own file:
+// The grid operations, the key loop and the wait for the cursor-position
+// report are the VT device's (devices/vt/vt_device.h), shared with the
+// browser's device; this device supplies the platform, in three pieces,
+// each in its own file:
 // - posix_terminal.cpp: the lifecycle and the signals: opening, raw mode,
-//   giving the terminal back, stop and continue, ending as a signal.
-// - terminal_input.cpp: the keys, and the cursor-position report at start.
-// - terminal_output.cpp: the grid operations, handed to the pure VT encoder
-//   (devices/vt/vt_encoder.h), whose bytes it writes; output is gathered and
-//   written once, when the program is about to wait for a key.
-// Every system call goes through the table in devices/posix/system_calls.h.
+//   giving the terminal back, stop and continue, ending as a signal, and
+//   what the VT device asks of them (what was noted, the resize).
+// - terminal_input.cpp: the key wait, a poll on the keyboard and the
+//   signals' wake-up pipe, and what happens before it.
+// - terminal_output.cpp: the writer the VT encoder (devices/vt/vt_encoder.h)
+//   hands its bytes to; output is gathered and written once, when the
+//   program is about to wait for a key.
+// Every system call goes through the table in devices/posix/system_calls.h,
+// the signal handlers' included, so that a test can make any of them fail;
+// only the clock (clock_gettime) and the _exit after a signal raised again
+// are called directly.
 //
 // With TERM unset, empty or "dumb" the encoder runs in plain mode: no escape
 // sequence at all (see devices/vt/vt_encoder.h).
@@ -24,9 +32,7 @@
 #include <termios.h>
 
 #include "console/device.h"
-#include "devices/vt/key_decoder.h"
-#include "devices/vt/typed_input.h"
-#include "devices/vt/vt_encoder.h"
+#include "devices/vt/vt_device.h"
 
 namespace quelmaris {
 
@@ -35,7 +41,7 @@ namespace quelmaris {
 // clear, a key can be handed out with nothing else to do.
 inline volatile sig_atomic_t terminalSignalNoted = 0;
 
-class PosixTerminal final : public ConsoleDevice {
+class PosixTerminal final : public VtDevice<PosixTerminal> {
  public:
   PosixTerminal() = default;
   PosixTerminal(const PosixTerminal&) = delete;
@@ -56,29 +62,28 @@ class PosixTerminal final : public ConsoleDevice {
   // call more than once.
   void close();
 
-  GridSize gridSize() override;
-  CellPosition cursorPosition() override;
-  void writeCells(int column, int row, std::string_view bytes) override;
-  void setCursor(CellPosition position) override;
-  void scrollUp() override;
-  int nextKey() override;
-  void setCursorVisible(bool visible) override;
-
-  // The shadow grid and the rest of the encoder's state, for tests.
-  const VtEncoder& encoder() const { return encoder_; }
-
-  // How long the terminal has to answer the cursor-position request.
-  static constexpr int cursorReportMilliseconds = 1000;
-
  private:
-  enum class Wait { input, quiet, signal };
+  friend class VtDevice<PosixTerminal>;
+
+  // What the VT device asks of the platform (see devices/vt/vt_device.h).
+  // posix_terminal.cpp and here:
+  bool eventNoted() const { return terminalSignalNoted != 0; }
+  // Acts on a noted stop or continue; one load when no signal was noted.
+  void actOnNotedEvents() {
+    if (terminalSignalNoted) handleNotedSignals();
+  }
+  void takeNotedEvents() {
+    terminalSignalNoted = 0;
+    handleNotedSignals();
+  }
+  bool takeResize(GridSize& screen);
+  // terminal_input.cpp:
+  void prepareKeyWait();
+  int waitForBytes(unsigned char* bytes, int capacity, int timeoutMilliseconds);
+  static double nowMilliseconds();
 
   // posix_terminal.cpp
   DeviceOpening start(int keyboardFd, int displayFd, bool ownKeyboard, bool ownDisplay);
-  // Acts on a noted stop or continue; one load when no signal was noted.
-  void handleSignals() {
-    if (terminalSignalNoted) handleNotedSignals();
-  }
   void handleNotedSignals();
   [[noreturn]] void endAsSignal(int signalNumber);
   void stopUntilContinued();
@@ -90,12 +95,7 @@ class PosixTerminal final : public ConsoleDevice {
   // The signal handlers' state, kept in posix_terminal.cpp.
   static int wakePipeFd();
   static void drainWakePipe();
-  static bool takeResize();  // a SIGWINCH came since the last call
   static bool rawModeTaken();
-
-  // terminal_input.cpp
-  bool askCursorPosition();
-  Wait waitForInput(int timeoutMilliseconds);
 
   // terminal_output.cpp
   static void sendBytes(void* terminal, const char* bytes, int length);
@@ -108,11 +108,6 @@ class PosixTerminal final : public ConsoleDevice {
   bool ownKeyboard_ = false;
   bool ownDisplay_ = false;
   termios original_{};
-  GridSize screen_{80, 24};  // the terminal's size, as last read
-
-  TypedInput input_;
-
-  VtEncoder encoder_;
 };
 
 // Writes all the bytes to the descriptor, going round again after a short

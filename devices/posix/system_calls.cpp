@@ -1,5 +1,6 @@
 #include "devices/posix/system_calls.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,8 +8,12 @@ namespace quelmaris {
 namespace {
 
 int controlCall(int fd, unsigned long request, void* argument) { return ::ioctl(fd, request, argument); }
+int openCall(const char* path, int flags) { return ::open(path, flags); }
 
-constexpr SystemCalls realCalls = {::read, ::write, ::poll, ::tcgetattr, ::tcsetattr, controlCall, ::sigaction};
+constexpr SystemCalls realCalls = {
+    ::read,   ::write,  ::poll,        ::tcgetattr, ::tcsetattr, controlCall,  ::sigaction, openCall,
+    ::close,  ::isatty, ::getpgrp,     ::pipe2,     ::sigprocmask, ::raise,    ::sigaltstack,
+};
 
 }  // namespace
 

@@ -1,12 +1,12 @@
-// The POSIX terminal device: the grid operations and the writer.
+// The POSIX terminal device: the writer.
 //
-// The operations go to the VT encoder (devices/vt/vt_encoder.h), which keeps
-// the shadow grid and gathers the bytes; this file only asks the device to
-// act on noted signals first and writes what the encoder hands over. The
-// encoder hands its bytes over when the program is about to wait for a key
-// (nextKey), when its buffer is full, and when the terminal is given back.
-// The grid size and the cursor come from the encoder: the window size is
-// read at start and after SIGWINCH only.
+// The grid operations go to the VT encoder (devices/vt/vt_encoder.h), which
+// keeps the shadow grid and gathers the bytes; the VT device
+// (devices/vt/vt_device.h) asks this device to act on noted signals before
+// each of them. This file writes what the encoder hands over: when the
+// program is about to wait for a key (nextKey), when its buffer is full, and
+// when the terminal is given back. The grid size and the cursor come from
+// the encoder: the window size is read at start and after SIGWINCH only.
 #include <errno.h>
 #include <poll.h>
 
@@ -53,35 +53,5 @@ void PosixTerminal::sendBytes(void* terminal, const char* bytes, int length) {
 }
 
 void PosixTerminal::flushOutput() { flushEncoder(encoder_); }
-
-GridSize PosixTerminal::gridSize() {
-  handleSignals();
-  return encoder_.grid;
-}
-
-CellPosition PosixTerminal::cursorPosition() {
-  handleSignals();
-  return encoder_.cursor;
-}
-
-void PosixTerminal::writeCells(int column, int row, std::string_view bytes) {
-  handleSignals();
-  encodeWriteCells(encoder_, column, row, bytes);
-}
-
-void PosixTerminal::setCursor(CellPosition position) {
-  handleSignals();
-  encodeSetCursor(encoder_, position);
-}
-
-void PosixTerminal::scrollUp() {
-  handleSignals();
-  encodeScrollUp(encoder_);
-}
-
-void PosixTerminal::setCursorVisible(bool visible) {
-  handleSignals();
-  encodeCursorVisible(encoder_, visible);
-}
 
 }  // namespace quelmaris

@@ -379,3 +379,89 @@ TEST(PosixTerminal, CloseGoesOnWhenTheModesCannotBeSetBack) {
 
 }  // namespace
 }  // namespace quelmaris
+
+// ---- A start that fails changes nothing ----------------------------------------
+
+namespace quelmaris {
+namespace {
+
+int failingOpen(const char*, int) {
+  errno = ENXIO;
+  return -1;
+}
+int failingPipe(int*, int) {
+  errno = EMFILE;
+  return -1;
+}
+int failingAlternateStack(const stack_t* stack, stack_t* saved) {
+  if (stack == nullptr) return sigaltstack(nullptr, saved);
+  errno = ENOMEM;
+  return -1;
+}
+
+int openDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd)
+    if (fcntl(fd, F_GETFD) != -1) ++count;
+  return count;
+}
+
+struct StartFailureCase {
+  const char* description;
+  void (*fail)(SystemCalls& calls);
+  bool throughOpen;  // open() on /dev/tty, else openOn the pseudo-terminal
+  std::string failure;
+};
+void PrintTo(const StartFailureCase& test, std::ostream* out) { *out << test.description; }
+
+class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
+
+TEST_P(StartFailureTest, SaysWhyAndLeavesEverythingAsItWas) {
+  const StartFailureCase& test = GetParam();
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  termios modesBefore{};
+  ASSERT_EQ(tcgetattr(pty.slave, &modesBefore), 0);
+  struct sigaction actionBefore {};
+  sigaction(SIGTERM, nullptr, &actionBefore);
+  stack_t stackBefore{};
+  sigaltstack(nullptr, &stackBefore);
+  const int descriptorsBefore = openDescriptors();
+
+  DeviceOpening opening;
+  {
+    SystemCalls calls = realSystemCalls;
+    test.fail(calls);
+    SystemCallsOverride override(calls);
+    PosixTerminal terminal;
+    opening = test.throughOpen ? terminal.open() : terminal.openOn(pty.slave, pty.slave);
+  }
+  EXPECT_FALSE(opening.opened);
+  EXPECT_EQ(std::string(opening.failure), test.failure);
+  termios modesAfter{};
+  ASSERT_EQ(tcgetattr(pty.slave, &modesAfter), 0);
+  EXPECT_TRUE(sameModes(modesBefore, modesAfter));
+  EXPECT_EQ(testing::PrintToString(pty.readUntil(cursorRequest, 200)), testing::PrintToString(std::string()));
+  struct sigaction actionAfter {};
+  sigaction(SIGTERM, nullptr, &actionAfter);
+  EXPECT_EQ(actionAfter.sa_handler, actionBefore.sa_handler);
+  stack_t stackAfter{};
+  sigaltstack(nullptr, &stackAfter);
+  EXPECT_EQ(stackAfter.ss_sp, stackBefore.ss_sp);
+  EXPECT_EQ(stackAfter.ss_flags, stackBefore.ss_flags);
+  EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartFailureTest,
+    testing::ValuesIn(std::vector<StartFailureCase>{
+        {"OpenOfDevTty", [](SystemCalls& calls) { calls.openFile = failingOpen; }, true,
+         "no terminal to run in (/dev/tty cannot be opened)"},
+        {"Pipe2", [](SystemCalls& calls) { calls.makePipe = failingPipe; }, false,
+         "the terminal's wake-up pipe cannot be made (pipe2 failed)"},
+        {"Sigaltstack", [](SystemCalls& calls) { calls.setAlternateStack = failingAlternateStack; }, false,
+         "the signal handlers' own stack cannot be set up (sigaltstack failed)"},
+    }), ByDescription{});
+
+}  // namespace
+}  // namespace quelmaris
