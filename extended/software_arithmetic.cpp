@@ -38,8 +38,7 @@ ExtendedBits propagateNaN(ExtendedBits a, ExtendedBits b) {
 Unsigned128 shiftRightSticky(Unsigned128 value, int count) {
   if (count <= 0) return value;
   if (count >= 128) return value != 0 ? 1 : 0;
-  const Unsigned128 lost = value & ((Unsigned128{1} << count) - 1);
-  return (value >> count) | (lost != 0 ? 1 : 0);
+  return (value >> count) | ((value << (128 - count)) != 0 ? 1 : 0);
 }
 
 // A format to round into: its precision in bits (at most 64), and the least
@@ -59,50 +58,56 @@ constexpr Format integerFormat{64, exponentBias + 63, exponentMask - 1};
 // A rounded magnitude: significand holds at most precision bits, aligned to
 // the right. With bit precision - 1 set it is a normal number of the biased
 // exponent; below that a subnormal of the format, or zero, and exponent is
-// minExponent. overflow: beyond the format's greatest exponent.
+// minExponent - 1 (an exponent field of 0). An exponent above the format's
+// greatest is an overflow.
 struct Rounded {
-  bool overflow;
   int exponent;
   std::uint64_t significand;
 };
+
+// The leading precision bits of significand (from bit 127 down), rounded to
+// nearest with ties to even by the bits below them, the lowest of which is
+// sticky. A carry out of the precision gives 2^precision (0 for 64 bits).
+[[gnu::always_inline]] inline std::uint64_t roundedBits(int precision, Unsigned128 significand) {
+  const auto high = static_cast<std::uint64_t>(significand >> 64);
+  const auto low = static_cast<std::uint64_t>(significand);
+  // The kept bits; the next 64 below them, from the left; whether any bit
+  // below those is set.
+  const std::uint64_t kept = precision == 64 ? high : high >> (64 - precision);
+  const std::uint64_t rest = precision == 64 ? low : high << precision;
+  const bool sticky = precision == 64 ? false : low != 0;
+  const bool up = rest > integerBit || (rest == integerBit && (sticky || (kept & 1) != 0));
+  return kept + (up ? 1 : 0);
+}
 
 // The value significand x 2^(exponent - bias - 127), significand with bit 127
 // set, rounded to nearest with ties to even into the format: the one
 // rounding point of every operation.
 [[gnu::always_inline]] inline Rounded roundToFormat(Format format, int exponent, Unsigned128 significand) {
   const int precision = format.precision;
+  const std::uint64_t leading = std::uint64_t{1} << (precision - 1);
   if (exponent < format.minExponent) {
     // Below the normal range the bits under the smallest subnormal are
-    // rounded off; a carry into bit precision - 1 makes the smallest normal
-    // number, of the same exponent.
-    significand = shiftRightSticky(significand, format.minExponent - exponent);
-    exponent = format.minExponent;
+    // rounded off. A carry into the leading bit makes the smallest normal
+    // number.
+    const std::uint64_t kept = roundedBits(precision, shiftRightSticky(significand, format.minExponent - exponent));
+    return {(kept & leading) != 0 ? format.minExponent : format.minExponent - 1, kept};
   }
-  const auto high = static_cast<std::uint64_t>(significand >> 64);
-  const auto low = static_cast<std::uint64_t>(significand);
-  // The kept bits; the next 64 below them, from the left; whether any bit
-  // below those is set.
-  std::uint64_t kept = precision == 64 ? high : high >> (64 - precision);
-  const std::uint64_t rest = precision == 64 ? low : high << precision;
-  const bool sticky = precision == 64 ? false : low != 0;
-  if (rest > integerBit || (rest == integerBit && (sticky || (kept & 1) != 0))) {
-    ++kept;
-    // A carry out of the precision: the next power of two.
-    const std::uint64_t carried = precision == 64 ? 0 : std::uint64_t{1} << precision;
-    if (kept == carried) {
-      kept = std::uint64_t{1} << (precision - 1);
-      ++exponent;
-    }
+  std::uint64_t kept = roundedBits(precision, significand);
+  // A carry out of the precision: the next power of two.
+  if (kept == (precision == 64 ? 0 : std::uint64_t{1} << precision)) {
+    kept = leading;
+    ++exponent;
   }
-  return {exponent > format.maxExponent, exponent, kept};
+  return {exponent, kept};
 }
 
 // The value significand x 2^(exponent - bias - 127), significand with bit 127
 // set, rounded to the extended format.
 ExtendedBits roundAndPack(bool negative, int exponent, Unsigned128 significand) {
   const Rounded rounded = roundToFormat(extendedFormat, exponent, significand);
-  if (rounded.overflow) return infinity(negative);
-  return pack(negative, (rounded.significand & integerBit) != 0 ? rounded.exponent : 0, rounded.significand);
+  if (rounded.exponent > extendedFormat.maxExponent) return infinity(negative);
+  return pack(negative, rounded.exponent, rounded.significand);
 }
 
 // As roundAndPack, for a non-zero significand not yet normalized.
@@ -238,11 +243,14 @@ ExtendedBits squareRoot(ExtendedBits aBits) {
   const Unsigned128 N = Unsigned128{a.significand} << s;
   const std::uint64_t root = integerSquareRoot(N);
   // sqrt(N) = r + f: f = 0 when N = r^2, and otherwise never 1/2 exactly
-  // but above it when N - r^2 > r ((r + 1/2)^2 = r^2 + r + 1/4). The bits
-  // below r say which, with the sticky bit set.
+  // but above it when N - r^2 > r ((r + 1/2)^2 = r^2 + r + 1/4). Below r go
+  // the half bit for f > 1/2 and the sticky bit for f > 0.
   const Unsigned128 remainder = N - Unsigned128{root} * root;
-  const std::uint64_t below = remainder == 0 ? 0 : (remainder > root ? integerBit | 1 : 1);
-  return roundAndPack(false, 63 + (E - 63 - s) / 2 + exponentBias, (Unsigned128{root} << 64) | below);
+  const std::uint64_t below = (remainder > root ? integerBit : 0) | (remainder != 0 ? 1 : 0);
+  // Never subnormal, never too large.
+  const Rounded rounded =
+      roundToFormat(extendedFormat, 63 + (E - 63 - s) / 2 + exponentBias, (Unsigned128{root} << 64) | below);
+  return pack(false, rounded.exponent, rounded.significand);
 }
 
 ExtendedBits nearestInteger(ExtendedBits aBits) {
@@ -319,9 +327,8 @@ std::uint64_t toInterchange(ExtendedBits aBits) {
     case Kind::finite: break;
   }
   const Rounded rounded = roundToFormat(format, a.exponent, Unsigned128{a.significand} << 64);
-  if (rounded.overflow) return sign | infinityBits;
-  // A subnormal result, or zero, is its significand as it stands.
-  if ((rounded.significand >> fractionBits) == 0) return sign | rounded.significand;
+  if (rounded.exponent > format.maxExponent) return sign | infinityBits;
+  // The exponent field is 0 for a subnormal result or zero.
   const auto exponent = static_cast<std::uint64_t>(rounded.exponent - exponentBias + bias);
   return sign | (exponent << fractionBits) | (rounded.significand & ((std::uint64_t{1} << fractionBits) - 1));
 }
