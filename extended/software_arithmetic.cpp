@@ -35,10 +35,21 @@ ExtendedBits propagateNaN(ExtendedBits a, ExtendedBits b) {
 }
 
 // Shifts right by count, keeping in bit 0 whether any 1 was shifted out.
+// Word by word: most counts are below 64, and the low word is often 0.
 Unsigned128 shiftRightSticky(Unsigned128 value, int count) {
   if (count <= 0) return value;
-  if (count >= 128) return value != 0 ? 1 : 0;
-  return (value >> count) | ((value << (128 - count)) != 0 ? 1 : 0);
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  const auto low = static_cast<std::uint64_t>(value);
+  if (count < 64) {
+    const std::uint64_t lost = low << (64 - count);
+    return (Unsigned128{high >> count} << 64) | (high << (64 - count)) | (low >> count) | (lost != 0 ? 1 : 0);
+  }
+  if (count < 128) {
+    // high << (128 - count), in two steps for count 64.
+    const bool lost = low != 0 || ((high << 1) << (127 - count)) != 0;
+    return (high >> (count - 64)) | (lost ? 1 : 0);
+  }
+  return value != 0 ? 1 : 0;
 }
 
 // A format to round into: its precision in bits (at most 64), and the least
@@ -86,7 +97,7 @@ struct Rounded {
 [[gnu::always_inline]] inline Rounded roundToFormat(Format format, int exponent, Unsigned128 significand) {
   const int precision = format.precision;
   const std::uint64_t leading = std::uint64_t{1} << (precision - 1);
-  if (exponent < format.minExponent) {
+  if (exponent < format.minExponent) [[unlikely]] {
     // Below the normal range the bits under the smallest subnormal are
     // rounded off. A carry into the leading bit makes the smallest normal
     // number.
@@ -95,7 +106,7 @@ struct Rounded {
   }
   std::uint64_t kept = roundedBits(precision, significand);
   // A carry out of the precision: the next power of two.
-  if (kept == (precision == 64 ? 0 : std::uint64_t{1} << precision)) {
+  if (kept == (precision == 64 ? 0 : std::uint64_t{1} << precision)) [[unlikely]] {
     kept = leading;
     ++exponent;
   }
@@ -106,7 +117,7 @@ struct Rounded {
 // set, rounded to the extended format.
 ExtendedBits roundAndPack(bool negative, int exponent, Unsigned128 significand) {
   const Rounded rounded = roundToFormat(extendedFormat, exponent, significand);
-  if (rounded.exponent > extendedFormat.maxExponent) return infinity(negative);
+  if (rounded.exponent > extendedFormat.maxExponent) [[unlikely]] return infinity(negative);
   return pack(negative, rounded.exponent, rounded.significand);
 }
 
@@ -327,7 +338,7 @@ std::uint64_t toInterchange(ExtendedBits aBits) {
     case Kind::finite: break;
   }
   const Rounded rounded = roundToFormat(format, a.exponent, Unsigned128{a.significand} << 64);
-  if (rounded.exponent > format.maxExponent) return sign | infinityBits;
+  if (rounded.exponent > format.maxExponent) [[unlikely]] return sign | infinityBits;
   // The exponent field is 0 for a subnormal result or zero.
   const auto exponent = static_cast<std::uint64_t>(rounded.exponent - exponentBias + bias);
   return sign | (exponent << fractionBits) | (rounded.significand & ((std::uint64_t{1} << fractionBits) - 1));
