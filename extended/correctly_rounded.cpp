@@ -67,6 +67,7 @@
 
 #include <cstdint>
 
+#include "extended/extended_format.h"
 #include "extended/function_tables.h"
 
 namespace quelmaris {
@@ -93,60 +94,37 @@ static_assert(kFirstWords == 2 || kFirstWords == 4 || kFirstWords == kMaxWords);
 // The error of F in ulps is below 2^kErrorBits.
 constexpr int kErrorBits = 11;
 
-constexpr int kBias = 16383;
-constexpr int kMaxBiased = 0x7FFF;
-constexpr Word kIntegerBit = Word{1} << 63;
-constexpr Word kQuietBit = Word{1} << 62;
+namespace format = extended_format;
+using format::Kind;
 
-ExtendedBits makeBits(bool negative, int biased, Word significand) {
-  return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased)};
-}
+constexpr int kBias = format::exponentBias;
+constexpr int kMaxBiased = format::exponentMask;
+constexpr Word kIntegerBit = format::integerBit;
 
-ExtendedBits defaultNaN() { return makeBits(true, kMaxBiased, 0xC000000000000000u); }
-ExtendedBits one() { return makeBits(false, kBias, kIntegerBit); }
+ExtendedBits one() { return format::pack(false, kBias, kIntegerBit); }
 
-// A decoded argument: a NaN, an infinity, zero, an invalid encoding, or the
-// finite nonzero value significand * 2^exponent.
-enum class Kind { finite, zero, infinity, nan, invalid };
-
+// A finite nonzero argument: the value significand * 2^exponent, the
+// significand normalized.
 struct Argument {
-  Kind kind;
   bool negative;
   Word significand;
   int exponent;
 };
 
-Argument decode(ExtendedBits x) {
-  const bool negative = (x.signExponent & 0x8000) != 0;
-  const int biased = x.signExponent & 0x7FFF;
-  const Word m = x.significand;
-  if (biased == kMaxBiased) {
-    if ((m & kIntegerBit) == 0) {
-      return {Kind::invalid, negative, m, 0};  // pseudo-infinity, pseudo-NaN
-    }
-    return {(m << 1) == 0 ? Kind::infinity : Kind::nan, negative, m, 0};
-  }
-  if (biased != 0 && (m & kIntegerBit) == 0) {
-    return {Kind::invalid, negative, m, 0};  // unnormal
-  }
-  if (m == 0) {
-    return {Kind::zero, negative, 0, 0};
-  }
-  // Subnormals and pseudo-denormals (integer bit set, exponent field 0) both
-  // have the exponent of biased 1.
-  return {Kind::finite, negative, m, (biased == 0 ? 1 : biased) - kBias - 63};
+Argument finiteArgument(const format::Decoded& x) {
+  return {x.negative, x.significand, x.exponent - kBias - 63};
 }
 
 // The canonical encoding of an argument returned as it is (a pseudo-denormal
 // becomes the normal number it stands for).
 ExtendedBits canonical(ExtendedBits x) {
-  if ((x.signExponent & 0x7FFF) == 0 && (x.significand & kIntegerBit) != 0) {
+  if ((x.signExponent & format::exponentMask) == 0 && (x.significand & kIntegerBit) != 0) {
     x.signExponent |= 1;
   }
   return x;
 }
 
-ExtendedBits quieted(ExtendedBits x) { return {x.significand | kQuietBit, x.signExponent}; }
+ExtendedBits quieted(ExtendedBits x) { return {x.significand | format::quietBit, x.signExponent}; }
 
 // The binary exponent of a finite argument's leading bit.
 int leadingExponent(const Argument& a) { return a.exponent + 63 - __builtin_clzll(a.significand); }
@@ -384,10 +362,10 @@ bool roundToExtended(const Fixed& f, int E, bool negative, bool last, ExtendedBi
     }
   }
   if (resultBiased >= kMaxBiased) {
-    out = makeBits(negative, kMaxBiased, kIntegerBit);
+    out = format::infinity(negative);
     return true;
   }
-  out = makeBits(negative, resultBiased, significand);
+  out = format::pack(negative, resultBiased, significand);
   return true;
 }
 
@@ -652,14 +630,14 @@ ExtendedBits exactPowerOfTen(int power) {
   Word five = 1;
   for (int i = 0; i < power; ++i) five *= 5;
   const int zeros = __builtin_clzll(five);
-  return makeBits(false, kBias + power + 63 - zeros, five << zeros);
+  return format::pack(false, kBias + power + 63 - zeros, five << zeros);
 }
 
 ExtendedBits powerOfTenFinite(const Argument& a) {
   const int lead = leadingExponent(a);
   if (lead < -68) return one();  // |y ln 10| < 2^-66: 10^y rounds to 1
   if (lead >= 13) {              // |y| >= 8192: far out of range
-    return a.negative ? makeBits(false, 0, 0) : makeBits(false, kMaxBiased, kIntegerBit);
+    return a.negative ? format::zero(false) : format::infinity(false);
   }
   const Word m = a.significand;
   const int e = a.exponent;  // -131 <= e <= -51
@@ -724,64 +702,68 @@ ExtendedBits powerOfTenFinite(const Argument& a) {
 }  // namespace
 
 ExtendedBits sinCorrectlyRounded(ExtendedBits x) {
-  const Argument a = decode(x);
-  switch (a.kind) {
+  const format::Decoded d = format::decode(x);
+  switch (d.kind) {
     case Kind::nan: return quieted(x);
     case Kind::infinity:
-    case Kind::invalid: return defaultNaN();
+    case Kind::unsupported: return format::defaultNaN;
     case Kind::zero: return x;
     case Kind::finite: break;
   }
+  const Argument a = finiteArgument(d);
   // |x| < 2^-33: x^3/6 is below a quarter of the last bit of x.
   if (leadingExponent(a) < -33) return canonical(x);
   return sinOrCos(a, false);
 }
 
 ExtendedBits cosCorrectlyRounded(ExtendedBits x) {
-  const Argument a = decode(x);
-  switch (a.kind) {
+  const format::Decoded d = format::decode(x);
+  switch (d.kind) {
     case Kind::nan: return quieted(x);
     case Kind::infinity:
-    case Kind::invalid: return defaultNaN();
+    case Kind::unsupported: return format::defaultNaN;
     case Kind::zero: return one();
     case Kind::finite: break;
   }
+  const Argument a = finiteArgument(d);
   // |x| < 2^-33: x^2/2 < 2^-67, below half the last bit under 1.
   if (leadingExponent(a) < -33) return one();
   return sinOrCos(a, true);
 }
 
 ExtendedBits atanCorrectlyRounded(ExtendedBits x) {
-  const Argument a = decode(x);
-  switch (a.kind) {
+  const format::Decoded d = format::decode(x);
+  switch (d.kind) {
     case Kind::nan: return quieted(x);
-    case Kind::invalid: return defaultNaN();
+    case Kind::unsupported: return format::defaultNaN;
     case Kind::zero: return x;
     case Kind::infinity: {
       // pi/2 rounded: the fixed point value of the table, read at 2 words.
       Fixed half;
       copy<kFirstWords>(half, leading<kFirstWords>(tables::kHalfPi));
       ExtendedBits result{};
-      roundToExtended<kFirstWords>(half, 0, a.negative, true, result);
+      roundToExtended<kFirstWords>(half, 0, d.negative, true, result);
       return result;
     }
     case Kind::finite: break;
   }
+  const Argument a = finiteArgument(d);
   // |x| < 2^-33: x^3/3 is below a quarter of the last bit of x.
   if (leadingExponent(a) < -33) return canonical(x);
   return atanFinite(a);
 }
 
 ExtendedBits powerOfTenCorrectlyRounded(ExtendedBits y) {
-  const Argument a = decode(y);
-  switch (a.kind) {
+  const format::Decoded d = format::decode(y);
+  switch (d.kind) {
     case Kind::nan: return quieted(y);
-    case Kind::invalid: return defaultNaN();
+    case Kind::unsupported: return format::defaultNaN;
     case Kind::zero: return one();
     case Kind::infinity:
-      return a.negative ? makeBits(false, 0, 0) : makeBits(false, kMaxBiased, kIntegerBit);
+      return d.negative ? format::zero(false) : format::infinity(false);
     case Kind::finite: break;
   }
+  const Argument a = finiteArgument(d);
   return powerOfTenFinite(a);
 }
 

@@ -1,6 +1,9 @@
-// Every operation unpacks its operands, computes the exact result or enough
-// of it (a 128-bit significand whose lowest bit records whether anything
-// non-zero was shifted out), and rounds once, in roundAndPack.
+// Every operation decodes its operands (extended_format.h), computes the
+// exact result or enough of it (a 128-bit significand whose lowest bit
+// records whether anything non-zero was shifted out), and hands it to
+// roundToFormat, the one place where results are rounded to nearest with
+// ties to even and where overflow, underflow and subnormals are decided: for
+// the extended format itself, for float and double, and for the integers.
 #include "extended/software_arithmetic.h"
 
 namespace quelmaris::softfloat {
@@ -9,41 +12,12 @@ namespace {
 
 __extension__ typedef unsigned __int128 Unsigned128;
 
-enum class Kind { zero, finite, infinity, nan, unsupported };
-
-// A finite operand has its significand normalized (bit 63 set) and a biased
-// exponent that is 0 or below for subnormals.
-struct Unpacked {
-  Kind kind;
-  bool negative;
-  int exponent;
-  std::uint64_t significand;
-};
-
-Unpacked unpack(ExtendedBits a) {
-  const bool negative = (a.signExponent & signBit) != 0;
-  const int exponent = a.signExponent & exponentMask;
-  const std::uint64_t significand = a.significand;
-  if (exponent == exponentMask) {
-    if ((significand & integerBit) == 0) return {Kind::unsupported, negative, 0, 0};
-    if ((significand << 1) == 0) return {Kind::infinity, negative, 0, 0};
-    return {Kind::nan, negative, 0, significand};
-  }
-  if (exponent == 0) {
-    if (significand == 0) return {Kind::zero, negative, 0, 0};
-    // Subnormal or pseudo-subnormal: significand x 2^(1 - bias - 63).
-    const int shift = std::countl_zero(significand);
-    return {Kind::finite, negative, 1 - shift, significand << shift};
-  }
-  if ((significand & integerBit) == 0) return {Kind::unsupported, negative, 0, 0};
-  return {Kind::finite, negative, exponent, significand};
-}
-
-constexpr ExtendedBits pack(bool negative, int exponent, std::uint64_t significand) {
-  return {significand, static_cast<std::uint16_t>((negative ? signBit : 0) | exponent)};
-}
-constexpr ExtendedBits zero(bool negative) { return pack(negative, 0, 0); }
-constexpr ExtendedBits infinity(bool negative) { return pack(negative, exponentMask, integerBit); }
+using extended_format::decode;
+using extended_format::Decoded;
+using extended_format::infinity;
+using extended_format::Kind;
+using extended_format::pack;
+using extended_format::zero;
 
 ExtendedBits quiet(ExtendedBits a) { return {a.significand | quietBit, a.signExponent}; }
 
@@ -61,36 +35,90 @@ ExtendedBits propagateNaN(ExtendedBits a, ExtendedBits b) {
 }
 
 // Shifts right by count, keeping in bit 0 whether any 1 was shifted out.
+// Word by word: most counts are below 64, and the low word is often 0.
 Unsigned128 shiftRightSticky(Unsigned128 value, int count) {
   if (count <= 0) return value;
-  if (count >= 128) return value != 0 ? 1 : 0;
-  const Unsigned128 lost = value & ((Unsigned128{1} << count) - 1);
-  return (value >> count) | (lost != 0 ? 1 : 0);
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  const auto low = static_cast<std::uint64_t>(value);
+  if (count < 64) {
+    const std::uint64_t lost = low << (64 - count);
+    return (Unsigned128{high >> count} << 64) | (high << (64 - count)) | (low >> count) | (lost != 0 ? 1 : 0);
+  }
+  if (count < 128) {
+    // high << (128 - count), in two steps for count 64.
+    const bool lost = low != 0 || ((high << 1) << (127 - count)) != 0;
+    return (high >> (count - 64)) | (lost ? 1 : 0);
+  }
+  return value != 0 ? 1 : 0;
+}
+
+// A format to round into: its precision in bits (at most 64), and the least
+// and the greatest biased exponent of its normal numbers, counted with the
+// extended format's bias. Float and double are made in toInterchange.
+struct Format {
+  int precision;
+  int minExponent;
+  int maxExponent;
+};
+
+constexpr Format extendedFormat{64, 1, exponentMask - 1};
+// The integers: every extended value from 2^63 up, and below it steps of 1
+// (the "subnormals" of this format).
+constexpr Format integerFormat{64, exponentBias + 63, exponentMask - 1};
+
+// A rounded magnitude: significand holds at most precision bits, aligned to
+// the right. With bit precision - 1 set it is a normal number of the biased
+// exponent; below that a subnormal of the format, or zero, and exponent is
+// minExponent - 1 (an exponent field of 0). An exponent above the format's
+// greatest is an overflow.
+struct Rounded {
+  int exponent;
+  std::uint64_t significand;
+};
+
+// The leading precision bits of significand (from bit 127 down), rounded to
+// nearest with ties to even by the bits below them, the lowest of which is
+// sticky. A carry out of the precision gives 2^precision (0 for 64 bits).
+[[gnu::always_inline]] inline std::uint64_t roundedBits(int precision, Unsigned128 significand) {
+  const auto high = static_cast<std::uint64_t>(significand >> 64);
+  const auto low = static_cast<std::uint64_t>(significand);
+  // The kept bits; the next 64 below them, from the left; whether any bit
+  // below those is set.
+  const std::uint64_t kept = precision == 64 ? high : high >> (64 - precision);
+  const std::uint64_t rest = precision == 64 ? low : high << precision;
+  const bool sticky = precision == 64 ? false : low != 0;
+  const bool up = rest > integerBit || (rest == integerBit && (sticky || (kept & 1) != 0));
+  return kept + (up ? 1 : 0);
 }
 
 // The value significand x 2^(exponent - bias - 127), significand with bit 127
-// set, rounded to the format: the one rounding point of every operation.
+// set, rounded to nearest with ties to even into the format: the one
+// rounding point of every operation.
+[[gnu::always_inline]] inline Rounded roundToFormat(Format format, int exponent, Unsigned128 significand) {
+  const int precision = format.precision;
+  const std::uint64_t leading = std::uint64_t{1} << (precision - 1);
+  if (exponent < format.minExponent) [[unlikely]] {
+    // Below the normal range the bits under the smallest subnormal are
+    // rounded off. A carry into the leading bit makes the smallest normal
+    // number.
+    const std::uint64_t kept = roundedBits(precision, shiftRightSticky(significand, format.minExponent - exponent));
+    return {(kept & leading) != 0 ? format.minExponent : format.minExponent - 1, kept};
+  }
+  std::uint64_t kept = roundedBits(precision, significand);
+  // A carry out of the precision: the next power of two.
+  if (kept == (precision == 64 ? 0 : std::uint64_t{1} << precision)) [[unlikely]] {
+    kept = leading;
+    ++exponent;
+  }
+  return {exponent, kept};
+}
+
+// The value significand x 2^(exponent - bias - 127), significand with bit 127
+// set, rounded to the extended format.
 ExtendedBits roundAndPack(bool negative, int exponent, Unsigned128 significand) {
-  if (exponent <= 0) {
-    // Subnormal: the bits below 2^(1 - bias - 63) are rounded off. A carry
-    // into bit 63 makes the smallest normal number, exponent 1.
-    significand = shiftRightSticky(significand, 1 - exponent);
-    auto high = static_cast<std::uint64_t>(significand >> 64);
-    const auto low = static_cast<std::uint64_t>(significand);
-    if (low > integerBit || (low == integerBit && (high & 1) != 0)) ++high;
-    return pack(negative, (high & integerBit) != 0 ? 1 : 0, high);
-  }
-  auto high = static_cast<std::uint64_t>(significand >> 64);
-  const auto low = static_cast<std::uint64_t>(significand);
-  if (low > integerBit || (low == integerBit && (high & 1) != 0)) {
-    ++high;
-    if (high == 0) {
-      high = integerBit;
-      ++exponent;
-    }
-  }
-  if (exponent >= exponentMask) return infinity(negative);
-  return pack(negative, exponent, high);
+  const Rounded rounded = roundToFormat(extendedFormat, exponent, significand);
+  if (rounded.exponent > extendedFormat.maxExponent) [[unlikely]] return infinity(negative);
+  return pack(negative, rounded.exponent, rounded.significand);
 }
 
 // As roundAndPack, for a non-zero significand not yet normalized.
@@ -100,9 +128,9 @@ ExtendedBits normalizeRoundAndPack(bool negative, int exponent, Unsigned128 sign
   return roundAndPack(negative, exponent - shift, significand << shift);
 }
 
-ExtendedBits addUnpacked(ExtendedBits aBits, ExtendedBits bBits, bool negateB) {
-  Unpacked a = unpack(aBits);
-  Unpacked b = unpack(bBits);
+ExtendedBits addOrSubtract(ExtendedBits aBits, ExtendedBits bBits, bool negateB) {
+  Decoded a = decode(aBits);
+  Decoded b = decode(bBits);
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) return defaultNaN;
   if (a.kind == Kind::nan || b.kind == Kind::nan) return propagateNaN(aBits, bBits);
   b.negative = b.negative != negateB;
@@ -117,7 +145,7 @@ ExtendedBits addUnpacked(ExtendedBits aBits, ExtendedBits bBits, bool negateB) {
 
   // Larger magnitude first.
   if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
-    const Unpacked t = a;
+    const Decoded t = a;
     a = b;
     b = t;
   }
@@ -135,12 +163,12 @@ ExtendedBits addUnpacked(ExtendedBits aBits, ExtendedBits bBits, bool negateB) {
 
 }  // namespace
 
-ExtendedBits add(ExtendedBits a, ExtendedBits b) { return addUnpacked(a, b, false); }
-ExtendedBits subtract(ExtendedBits a, ExtendedBits b) { return addUnpacked(a, b, true); }
+ExtendedBits add(ExtendedBits a, ExtendedBits b) { return addOrSubtract(a, b, false); }
+ExtendedBits subtract(ExtendedBits a, ExtendedBits b) { return addOrSubtract(a, b, true); }
 
 ExtendedBits multiply(ExtendedBits aBits, ExtendedBits bBits) {
-  const Unpacked a = unpack(aBits);
-  const Unpacked b = unpack(bBits);
+  const Decoded a = decode(aBits);
+  const Decoded b = decode(bBits);
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) return defaultNaN;
   if (a.kind == Kind::nan || b.kind == Kind::nan) return propagateNaN(aBits, bBits);
   const bool negative = a.negative != b.negative;
@@ -154,8 +182,8 @@ ExtendedBits multiply(ExtendedBits aBits, ExtendedBits bBits) {
 }
 
 ExtendedBits divide(ExtendedBits aBits, ExtendedBits bBits) {
-  const Unpacked a = unpack(aBits);
-  const Unpacked b = unpack(bBits);
+  const Decoded a = decode(aBits);
+  const Decoded b = decode(bBits);
   if (a.kind == Kind::unsupported || b.kind == Kind::unsupported) return defaultNaN;
   if (a.kind == Kind::nan || b.kind == Kind::nan) return propagateNaN(aBits, bBits);
   const bool negative = a.negative != b.negative;
@@ -210,7 +238,7 @@ std::uint64_t integerSquareRoot(Unsigned128 n) {
 }  // namespace
 
 ExtendedBits squareRoot(ExtendedBits aBits) {
-  const Unpacked a = unpack(aBits);
+  const Decoded a = decode(aBits);
   switch (a.kind) {
     case Kind::unsupported: return defaultNaN;
     case Kind::nan: return quiet(aBits);
@@ -224,22 +252,20 @@ ExtendedBits squareRoot(ExtendedBits aBits) {
   const int E = a.exponent - exponentBias;
   const int s = ((E & 1) != 0) ? 64 : 63;
   const Unsigned128 N = Unsigned128{a.significand} << s;
-  std::uint64_t root = integerSquareRoot(N);
-  // sqrt(N) is never r + 1/2 exactly; above it when N - r^2 > r.
+  const std::uint64_t root = integerSquareRoot(N);
+  // sqrt(N) = r + f: f = 0 when N = r^2, and otherwise never 1/2 exactly
+  // but above it when N - r^2 > r ((r + 1/2)^2 = r^2 + r + 1/4). Below r go
+  // the half bit for f > 1/2 and the sticky bit for f > 0.
   const Unsigned128 remainder = N - Unsigned128{root} * root;
-  int exponent = 63 + (E - 63 - s) / 2 + exponentBias;
-  if (remainder > root) {
-    ++root;
-    if (root == 0) {
-      root = integerBit;
-      ++exponent;
-    }
-  }
-  return pack(false, exponent, root);
+  const std::uint64_t below = (remainder > root ? integerBit : 0) | (remainder != 0 ? 1 : 0);
+  // Never subnormal, never too large.
+  const Rounded rounded =
+      roundToFormat(extendedFormat, 63 + (E - 63 - s) / 2 + exponentBias, (Unsigned128{root} << 64) | below);
+  return pack(false, rounded.exponent, rounded.significand);
 }
 
 ExtendedBits nearestInteger(ExtendedBits aBits) {
-  const Unpacked a = unpack(aBits);
+  const Decoded a = decode(aBits);
   switch (a.kind) {
     case Kind::unsupported: return defaultNaN;
     case Kind::nan: return quiet(aBits);
@@ -247,26 +273,24 @@ ExtendedBits nearestInteger(ExtendedBits aBits) {
     case Kind::infinity: return aBits;
     case Kind::finite: break;
   }
-  const int E = a.exponent - exponentBias;
-  if (E >= 63) return pack(a.negative, a.exponent, a.significand);
-  if (E < -1) return zero(a.negative);
-  // Bits below 2^0 sit in the low 63 - E bits of the significand (E <= 62),
-  // or all 64 for E = -1.
-  const int fractionBits = 63 - E;
-  std::uint64_t integer = fractionBits == 64 ? 0 : a.significand >> fractionBits;
-  const std::uint64_t fraction = fractionBits == 64 ? a.significand : a.significand << (64 - fractionBits);
-  if (fraction > integerBit || (fraction == integerBit && (integer & 1) != 0)) ++integer;
-  if (integer == 0) return zero(a.negative);
-  const ExtendedBits result = fromMagnitude(a.negative, integer);
-  return result;
+  const Rounded rounded = roundToFormat(integerFormat, a.exponent, Unsigned128{a.significand} << 64);
+  // From 2^63 up the value itself; below, the integer, zero with a's sign.
+  if ((rounded.significand & integerBit) != 0) return pack(a.negative, rounded.exponent, rounded.significand);
+  return fromMagnitude(a.negative, rounded.significand);
 }
 
 namespace {
 
-// -1, 0 or 1 by value, for two ordered operands.
-int compareOrdered(ExtendedBits aBits, ExtendedBits bBits) {
-  const Unpacked a = unpack(aBits);
-  const Unpacked b = unpack(bBits);
+constexpr int unordered = 2;
+
+// -1, 0 or 1 by value, or unordered when either operand is a NaN or an
+// encoding the x87 refuses.
+int compare(ExtendedBits aBits, ExtendedBits bBits) {
+  const Decoded a = decode(aBits);
+  const Decoded b = decode(bBits);
+  if (a.kind == Kind::nan || a.kind == Kind::unsupported || b.kind == Kind::nan || b.kind == Kind::unsupported) {
+    return unordered;
+  }
   const bool aZero = a.kind == Kind::zero;
   const bool bZero = b.kind == Kind::zero;
   if (aZero && bZero) return 0;
@@ -288,31 +312,21 @@ int compareOrdered(ExtendedBits aBits, ExtendedBits bBits) {
 
 }  // namespace
 
-bool equal(ExtendedBits a, ExtendedBits b) {
-  if (isUnordered(a) || isUnordered(b)) return false;
-  return compareOrdered(a, b) == 0;
-}
-
-bool less(ExtendedBits a, ExtendedBits b) {
-  if (isUnordered(a) || isUnordered(b)) return false;
-  return compareOrdered(a, b) < 0;
-}
-
-bool lessOrEqual(ExtendedBits a, ExtendedBits b) {
-  if (isUnordered(a) || isUnordered(b)) return false;
-  return compareOrdered(a, b) <= 0;
-}
+bool equal(ExtendedBits a, ExtendedBits b) { return compare(a, b) == 0; }
+bool less(ExtendedBits a, ExtendedBits b) { return compare(a, b) < 0; }
+bool lessOrEqual(ExtendedBits a, ExtendedBits b) { return compare(a, b) <= 0; }
 
 namespace {
 
 // Rounds to a binary interchange format with fractionBits stored fraction
-// bits and an exponent field of exponentBits.
+// bits and an exponent field of exponentBits: float or double.
 template <int fractionBits, int exponentBits>
 std::uint64_t toInterchange(ExtendedBits aBits) {
   constexpr int bias = (1 << (exponentBits - 1)) - 1;
+  constexpr Format format{fractionBits + 1, exponentBias + 1 - bias, exponentBias + bias};
   constexpr std::uint64_t maxExponent = (std::uint64_t{1} << exponentBits) - 1;
   constexpr int signShift = fractionBits + exponentBits;
-  const Unpacked a = unpack(aBits);
+  const Decoded a = decode(aBits);
   const std::uint64_t sign = a.negative ? std::uint64_t{1} << signShift : 0;
   const std::uint64_t infinityBits = maxExponent << fractionBits;
   const std::uint64_t quietNaN = infinityBits | (std::uint64_t{1} << (fractionBits - 1));
@@ -323,42 +337,11 @@ std::uint64_t toInterchange(ExtendedBits aBits) {
     case Kind::zero: return sign;
     case Kind::finite: break;
   }
-  // Target exponent field for a normal result.
-  int exponent = a.exponent - exponentBias + bias;
-  // Keep fractionBits + 1 significant bits (fewer for a subnormal result);
-  // the rest decides the rounding.
-  int drop = 63 - fractionBits;
-  if (exponent <= 0) {
-    drop += 1 - exponent;
-    exponent = 0;
-  }
-  std::uint64_t kept;
-  bool roundUp;
-  if (drop >= 64) {
-    kept = 0;
-    // The value is below half the smallest subnormal unless drop is 64.
-    roundUp = drop == 64 && a.significand > integerBit;
-  } else {
-    kept = a.significand >> drop;
-    const std::uint64_t rest = a.significand << (64 - drop);
-    roundUp = rest > integerBit || (rest == integerBit && (kept & 1) != 0);
-  }
-  if (roundUp) ++kept;
-  // For a normal result kept holds the integer bit; a carry past it moves the
-  // exponent up. For a subnormal result a carry into the integer bit makes the
-  // smallest normal number, which the sum below encodes by itself.
-  std::uint64_t result;
-  if (exponent == 0) {
-    result = kept;
-  } else {
-    if ((kept >> (fractionBits + 1)) != 0) {
-      kept >>= 1;
-      ++exponent;
-    }
-    if (exponent >= static_cast<int>(maxExponent)) return sign | infinityBits;
-    result = (static_cast<std::uint64_t>(exponent) << fractionBits) | (kept & ((std::uint64_t{1} << fractionBits) - 1));
-  }
-  return sign | result;
+  const Rounded rounded = roundToFormat(format, a.exponent, Unsigned128{a.significand} << 64);
+  if (rounded.exponent > format.maxExponent) [[unlikely]] return sign | infinityBits;
+  // The exponent field is 0 for a subnormal result or zero.
+  const auto exponent = static_cast<std::uint64_t>(rounded.exponent - exponentBias + bias);
+  return sign | (exponent << fractionBits) | (rounded.significand & ((std::uint64_t{1} << fractionBits) - 1));
 }
 
 }  // namespace
@@ -368,7 +351,7 @@ std::uint64_t toDoubleBits(ExtendedBits a) { return toInterchange<52, 11>(a); }
 
 std::int64_t toInt64(ExtendedBits aBits) {
   constexpr std::int64_t indefinite = INT64_MIN;
-  const Unpacked a = unpack(aBits);
+  const Decoded a = decode(aBits);
   if (a.kind == Kind::zero) return 0;
   if (a.kind != Kind::finite) return indefinite;
   const int E = a.exponent - exponentBias;
@@ -384,7 +367,7 @@ std::int64_t toInt64(ExtendedBits aBits) {
 }
 
 std::uint64_t toUint64(ExtendedBits aBits) {
-  const Unpacked a = unpack(aBits);
+  const Decoded a = decode(aBits);
   if (a.kind != Kind::finite || a.negative) return 0;
   const int E = a.exponent - exponentBias;
   if (E < 0 || E > 63) return 0;
@@ -407,7 +390,7 @@ ExtendedBits fromQuadrupleBits(std::uint64_t high, std::uint64_t low) {
 }
 
 void toQuadrupleBits(ExtendedBits aBits, std::uint64_t& high, std::uint64_t& low) {
-  const Unpacked a = unpack(aBits);
+  const Decoded a = decode(aBits);
   const std::uint64_t sign = a.negative ? std::uint64_t{1} << 63 : 0;
   Unsigned128 fraction = 0;
   int exponent = 0;
@@ -436,6 +419,6 @@ void toQuadrupleBits(ExtendedBits aBits, std::uint64_t& high, std::uint64_t& low
   low = static_cast<std::uint64_t>(fraction);
 }
 
-int binaryExponent(ExtendedBits a) { return unpack(a).exponent - exponentBias; }
+int binaryExponent(ExtendedBits a) { return decode(a).exponent - exponentBias; }
 
 }  // namespace quelmaris::softfloat

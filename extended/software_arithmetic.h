@@ -16,25 +16,24 @@
 #include <cstdint>
 
 #include "extended/extended_bits.h"
+#include "extended/extended_format.h"
 
 namespace quelmaris {
 
 namespace softfloat {
 
-constexpr std::uint16_t signBit = 0x8000;
-constexpr std::uint16_t exponentMask = 0x7FFF;
-constexpr std::uint16_t exponentBias = 16383;
-constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t quietBit = std::uint64_t{1} << 62;
-
-constexpr ExtendedBits defaultNaN{0xC000000000000000u, 0xFFFF};
+using extended_format::defaultNaN;
+using extended_format::exponentBias;
+using extended_format::exponentMask;
+using extended_format::integerBit;
+using extended_format::quietBit;
+using extended_format::signBit;
 
 // Sign, exponent and significand of an integer magnitude, exact.
 constexpr ExtendedBits fromMagnitude(bool negative, std::uint64_t magnitude) {
-  const std::uint16_t sign = negative ? signBit : 0;
-  if (magnitude == 0) return {0, sign};
+  if (magnitude == 0) return extended_format::zero(negative);
   const int shift = std::countl_zero(magnitude);
-  return {magnitude << shift, static_cast<std::uint16_t>(sign | (exponentBias + 63 - shift))};
+  return extended_format::pack(negative, exponentBias + 63 - shift, magnitude << shift);
 }
 
 // A binary interchange format (float or double) widened exactly; a
@@ -44,23 +43,21 @@ constexpr ExtendedBits fromInterchange(std::uint64_t bits) {
   constexpr int bias = (1 << (exponentBits - 1)) - 1;
   constexpr std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
   constexpr int maxExponent = (1 << exponentBits) - 1;
-  const std::uint16_t sign = (bits >> (fractionBits + exponentBits)) & 1 ? signBit : 0;
+  const bool negative = ((bits >> (fractionBits + exponentBits)) & 1) != 0;
   const int exponent = static_cast<int>((bits >> fractionBits) & static_cast<std::uint64_t>(maxExponent));
   const std::uint64_t fraction = bits & fractionMask;
   constexpr int widen = 63 - fractionBits;
   if (exponent == maxExponent) {
-    if (fraction == 0) return {integerBit, static_cast<std::uint16_t>(sign | exponentMask)};
-    return {integerBit | quietBit | (fraction << widen), static_cast<std::uint16_t>(sign | exponentMask)};
+    if (fraction == 0) return extended_format::infinity(negative);
+    return extended_format::pack(negative, exponentMask, integerBit | quietBit | (fraction << widen));
   }
   if (exponent == 0) {
-    if (fraction == 0) return {0, sign};
+    if (fraction == 0) return extended_format::zero(negative);
     const int shift = std::countl_zero(fraction);
     // fraction x 2^(1 - bias - fractionBits)
-    return {fraction << shift,
-            static_cast<std::uint16_t>(sign | (exponentBias + 1 - bias - fractionBits + 63 - shift))};
+    return extended_format::pack(negative, exponentBias + 1 - bias - fractionBits + 63 - shift, fraction << shift);
   }
-  return {integerBit | (fraction << widen),
-          static_cast<std::uint16_t>(sign | (exponent - bias + exponentBias))};
+  return extended_format::pack(negative, exponent - bias + exponentBias, integerBit | (fraction << widen));
 }
 
 constexpr ExtendedBits fromFloatBits(std::uint32_t bits) { return fromInterchange<23, 8>(bits); }
@@ -71,7 +68,7 @@ constexpr ExtendedBits fromInt64(std::int64_t value) {
 constexpr ExtendedBits fromUint64(std::uint64_t value) { return fromMagnitude(false, value); }
 
 // Not constexpr: reached while a constant is evaluated, it stops the compile.
-inline ExtendedBits notANormalExtendedValue() { return {0xC000000000000000u, 0xFFFF}; }
+inline ExtendedBits notANormalExtendedValue() { return defaultNaN; }
 
 // significand x 2^exponent for a non-zero significand, exact; the value must
 // be a normal number of the format (a constant that is not fails to compile).
@@ -88,14 +85,11 @@ constexpr ExtendedBits absolute(ExtendedBits a) { return {a.significand, static_
 // An encoding the x87 refuses as an operand: a non-zero exponent without the
 // integer bit.
 constexpr bool isUnsupported(ExtendedBits a) {
-  return (a.signExponent & exponentMask) != 0 && (a.significand & integerBit) == 0;
+  return extended_format::decode(a).kind == extended_format::Kind::unsupported;
 }
-constexpr bool isNaN(ExtendedBits a) {
-  return (a.signExponent & exponentMask) == exponentMask && (a.significand & integerBit) != 0 &&
-         (a.significand << 1) != 0;
-}
+constexpr bool isNaN(ExtendedBits a) { return extended_format::decode(a).kind == extended_format::Kind::nan; }
 constexpr bool isInfinity(ExtendedBits a) {
-  return (a.signExponent & exponentMask) == exponentMask && a.significand == integerBit;
+  return extended_format::decode(a).kind == extended_format::Kind::infinity;
 }
 // Compares unordered with every value, itself included.
 constexpr bool isUnordered(ExtendedBits a) { return isNaN(a) || isUnsupported(a); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "extended/extended_bits.h"
+#include "extended/extended_format.h"
 #include "extended/software_arithmetic.h"
 
 namespace quelmaris {
@@ -86,7 +87,8 @@ inline int binaryExponentExtended(Extended x) { return softfloat::binaryExponent
 constexpr bool isNanExtended(Extended x) { return softfloat::isUnordered(x.bits); }
 constexpr bool isInfinityExtended(Extended x) { return softfloat::isInfinity(x.bits); }
 constexpr bool isFiniteExtended(Extended x) {
-  return (x.bits.signExponent & softfloat::exponentMask) != softfloat::exponentMask && !softfloat::isUnsupported(x.bits);
+  const extended_format::Kind kind = extended_format::decode(x.bits).kind;
+  return kind == extended_format::Kind::zero || kind == extended_format::Kind::finite;
 }
 
 // For tests and comparisons: the value as the compiler's long double,
