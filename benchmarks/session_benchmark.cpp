@@ -12,17 +12,33 @@
 // before them whose display is a packet socket, which keeps every write of
 // the program apart.
 //
+// That replay reads no keys, where the program reads every key typed. A
+// second baseline does both: replay_with_keys (a C program, in
+// benchmarks/tools/) runs on a third pseudo-terminal of the same size and
+// modes, the same keys are typed into it all at once as into the program,
+// and it makes each of the program's writes once it has itself read as many
+// Enters as the program had when it made that write (the untimed run counts
+// them). Its time runs, as the program's, from the moment the keys start to
+// go in to the reader's last byte; it is started and has loaded the writes
+// before that.
+//
 //   quelmaris_benchmarks --benchmark_filter=Session
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +46,7 @@
 #include "console/console.h"
 #include "extended/extended.h"
 #include "devices/posix/posix_terminal.h"
+#include "devices/posix/system_calls.h"
 #include "dialogue/program.h"
 
 namespace quelmaris {
@@ -158,13 +175,42 @@ ProgramRun runProgramThroughPty(const std::string& keys) {
   return run;
 }
 
-// Every write of the program as one piece: the same session with the display
-// on a packet socket, keys still from a pseudo-terminal.
-std::vector<std::string> programWrites(const std::string& keys) {
+// Every write of the program as one piece, and for each how many Enters the
+// program had read when it made it.
+struct ProgramWrites {
   std::vector<std::string> pieces;
+  std::vector<std::uint32_t> entersRead;
+};
+
+// The untimed run's counting: the keyboard's reads and the display's writes
+// pass through these in place of the real calls.
+int countedKeyboard = -1;
+int countedDisplay = -1;
+std::uint32_t entersSoFar = 0;
+std::vector<std::uint32_t>* entersAtWrites = nullptr;
+
+ssize_t readCountingEnters(int fd, void* bytes, std::size_t count) {
+  const ssize_t got = realSystemCalls.readBytes(fd, bytes, count);
+  if (fd == countedKeyboard && got > 0)
+    entersSoFar += static_cast<std::uint32_t>(std::count(static_cast<const char*>(bytes),
+                                                         static_cast<const char*>(bytes) + got, '\r'));
+  return got;
+}
+
+ssize_t writeNotingEnters(int fd, const void* bytes, std::size_t count) {
+  const ssize_t written = realSystemCalls.writeBytes(fd, bytes, count);
+  if (fd == countedDisplay && written > 0) entersAtWrites->push_back(entersSoFar);
+  return written;
+}
+
+// The same session with the display on a packet socket, keys still from a
+// pseudo-terminal.
+ProgramWrites programWrites(const std::string& keys) {
+  ProgramWrites writes;
+  std::vector<std::string>& pieces = writes.pieces;
   PseudoTerminal keyboard;
   int display[2];
-  if (keyboard.master < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET, 0, display) != 0) return pieces;
+  if (keyboard.master < 0 || socketpair(AF_UNIX, SOCK_SEQPACKET, 0, display) != 0) return writes;
   std::thread reader([&] {
     static char packet[1 << 17];
     for (;;) {
@@ -177,19 +223,31 @@ std::vector<std::string> programWrites(const std::string& keys) {
     }
   });
   static AnswerLine line;
-  PosixTerminal terminal;
-  if (terminal.openOn(keyboard.slave, display[0]).opened) {
-    std::thread typist([&] { writeAll(keyboard.master, keys.data(), keys.size()); });
-    Console console{terminal, line};
-    runProgram(console);
-    terminal.close();
-    typist.join();
+  countedKeyboard = keyboard.slave;
+  countedDisplay = display[0];
+  entersSoFar = 0;
+  entersAtWrites = &writes.entersRead;
+  SystemCalls counting = realSystemCalls;
+  counting.readBytes = readCountingEnters;
+  counting.writeBytes = writeNotingEnters;
+  {
+    SystemCallsOverride counted(counting);
+    PosixTerminal terminal;
+    if (terminal.openOn(keyboard.slave, display[0]).opened) {
+      std::thread typist([&] { writeAll(keyboard.master, keys.data(), keys.size()); });
+      Console console{terminal, line};
+      runProgram(console);
+      terminal.close();
+      typist.join();
+    }
   }
   shutdown(display[0], SHUT_RDWR);
   reader.join();
   close(display[0]);
   close(display[1]);
-  return pieces;
+  // A packet socket keeps every write whole: one piece a write.
+  if (writes.entersRead.size() != pieces.size()) writes.entersRead.clear();
+  return writes;
 }
 
 // The same bytes in the same pieces, with nothing computed between them.
@@ -204,19 +262,113 @@ double writeBytesThroughPty(const std::vector<std::string>& pieces, const termio
   return std::chrono::duration<double>(reader.lastByte - start).count();
 }
 
+// The program's writes as replay_with_keys loads them.
+bool saveWrites(const ProgramWrites& writes, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = true;
+  for (std::size_t i = 0; i < writes.pieces.size(); ++i) {
+    const std::uint32_t header[2] = {writes.entersRead[i], static_cast<std::uint32_t>(writes.pieces[i].size())};
+    ok = ok && std::fwrite(header, sizeof header, 1, file) == 1 &&
+         std::fwrite(writes.pieces[i].data(), 1, writes.pieces[i].size(), file) == writes.pieces[i].size();
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+struct ReplayRun {
+  double seconds = 0;
+  std::string output;  // as the master side received it
+  std::size_t keysRead = 0;
+  bool ok = false;
+};
+
+// replay_with_keys on a pseudo-terminal in the program's modes, the keys
+// typed all at once from the master side as for the program.
+ReplayRun replayWithKeysThroughPty(const std::string& writesPath, const std::string& keys, const termios& modes) {
+  ReplayRun run;
+  PseudoTerminal pty;
+  int driver[2];
+  if (pty.master < 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, driver) != 0) return run;
+  tcsetattr(pty.slave, TCSANOW, &modes);
+  // In this order, whichever numbers the descriptors have: the driver's end
+  // on 3 comes last, and a dup2 onto itself keeps it open across exec.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, pty.master);
+  posix_spawn_file_actions_addclose(&actions, driver[0]);
+  posix_spawn_file_actions_adddup2(&actions, pty.slave, 0);
+  posix_spawn_file_actions_adddup2(&actions, pty.slave, 1);
+  posix_spawn_file_actions_adddup2(&actions, driver[1], 3);
+  std::string program = QUELMARIS_REPLAY_WITH_KEYS;
+  std::string path = writesPath;
+  char* argv[] = {program.data(), path.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(driver[1]);
+  char ready = 0;
+  if (spawned != 0 || read(driver[0], &ready, 1) != 1 || ready != 'r') {
+    close(driver[0]);
+    if (spawned == 0) waitpid(pid, nullptr, 0);
+    return run;
+  }
+  MasterReader reader(pty.master);
+  Clock::time_point start = Clock::now();
+  std::atomic<bool> typed{false};
+  std::thread typist([&] {
+    writeAll(pty.master, keys.data(), keys.size());
+    typed = true;
+  });
+  std::string report;
+  bool ended = false;
+  if (write(driver[0], "g", 1) == 1) {
+    // Its count of bytes read, then its end; a minute at most.
+    char buffer[32];
+    pollfd done{driver[0], POLLIN, 0};
+    while (!ended && poll(&done, 1, 60000) == 1) {
+      const ssize_t n = read(driver[0], buffer, sizeof buffer);
+      if (n > 0) report.append(buffer, static_cast<std::size_t>(n));
+      ended = n <= 0;
+    }
+  }
+  close(driver[0]);
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  // Keys it left unread would hold the typist for ever.
+  fcntl(pty.slave, F_SETFL, O_NONBLOCK);
+  char unread[4096];
+  while (!typed) {
+    if (read(pty.slave, unread, sizeof unread) <= 0) poll(nullptr, 0, 1);
+  }
+  typist.join();
+  reader.finish();
+  run.seconds = std::chrono::duration<double>(reader.lastByte - start).count();
+  for (const std::string& piece : reader.pieces) run.output += piece;
+  run.keysRead = std::strtoull(report.c_str(), nullptr, 10);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
 void SessionThroughPseudoTerminal(benchmark::State& state) {
   setFloatingPointEnvironment();
   const std::string keys = sessionKeys();
-  const std::vector<std::string> writes = programWrites(keys);
+  const ProgramWrites recorded = programWrites(keys);
+  const std::vector<std::string>& writes = recorded.pieces;
   std::string written;
   for (const std::string& piece : writes) written += piece;
+  char writesPath[] = "/tmp/quelmaris-session-writes-XXXXXX";
+  const int writesFile = mkstemp(writesPath);
+  if (writesFile >= 0) close(writesFile);
+  const bool saved = writesFile >= 0 && !recorded.entersRead.empty() && saveWrites(recorded, writesPath);
   for (auto _ : state) {
     ProgramRun program = runProgramThroughPty(keys);
     if (!program.ok || writes.empty()) {
       state.SkipWithError("the program did not run to its exit answer");
-      return;
+      break;
     }
     double terminalOnly = writeBytesThroughPty(writes, program.modes);
+    ReplayRun withKeys = saved ? replayWithKeysThroughPty(writesPath, keys, program.modes) : ReplayRun{};
     state.SetIterationTime(program.seconds);
     state.counters["program_s"] = program.seconds;
     state.counters["terminal_only_s"] = terminalOnly;
@@ -226,7 +378,14 @@ void SessionThroughPseudoTerminal(benchmark::State& state) {
     // The terminal passes the bytes on unchanged in raw mode: both runs
     // deliver the same stream to the master side.
     state.counters["same_output"] = program.output == written ? 1 : 0;
+    state.counters["with_keys_ok"] = withKeys.ok ? 1 : 0;
+    state.counters["with_keys_s"] = withKeys.seconds;
+    state.counters["with_keys_ratio"] = withKeys.seconds > 0 ? program.seconds / withKeys.seconds : 0;
+    state.counters["with_keys_same_output"] = withKeys.output == written ? 1 : 0;
+    // Both read the keys and the one cursor-position report.
+    state.counters["with_keys_read_all"] = withKeys.keysRead == keys.size() + 6 ? 1 : 0;
   }
+  if (writesFile >= 0) unlink(writesPath);
 }
 
 BENCHMARK(SessionThroughPseudoTerminal)

@@ -32,7 +32,7 @@ std::vector<std::string> transcript(const TerminalSession& session) {
 
 enum class Typing {
   ahead,  // every answer at once, as soon as the continue question shows
-  paced,  // one answer at a time, with a pause after each
+  paced,  // one answer at a time, each once the program waits for it
 };
 
 struct SessionCase {
@@ -55,7 +55,9 @@ TEST_P(DialogueSession, ShowsTheDrawnTranscriptAndEndsWithStatusZero) {
   ASSERT_TRUE(session.waitForText("Do you want to continue (Enter Y or N)?")) << session.picture();
   for (const std::string& answer : answers) {
     ASSERT_TRUE(session.type(answer + "\r")) << session.picture();
-    if (GetParam().typing == Typing::paced) session.settle(std::chrono::milliseconds(5));
+    if (GetParam().typing == Typing::paced) {
+      ASSERT_TRUE(session.waitForKeyWait()) << session.picture();
+    }
   }
 
   std::optional<ExitInfo> exit = session.waitExit(std::chrono::milliseconds(30000));

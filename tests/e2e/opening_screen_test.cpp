@@ -285,15 +285,31 @@ INSTANTIATE_TEST_SUITE_P(Keys, IgnoredKeyTest,
 class AnswerEditing : public AtTheQuestion<> {};
 
 // A lone Esc is told from the start of a sequence by the quiet after it; the
-// key typed after that pause is not taken as part of it.
+// key typed after that pause (once the program, done with the Esc, waits for
+// keys with no time limit again) is not taken as part of it.
 TEST_F(AnswerEditing, LoneEscapeIsIgnoredAndLosesNoKey) {
   ASSERT_TRUE(session.type("n\x1b"));
-  session.settle(500ms);
+  ASSERT_TRUE(session.waitForKeyWait()) << "the program never stopped waiting for the rest of a sequence\n"
+                                        << session.picture();
   ASSERT_TRUE(session.type("o"));
   expected.type("no");
   EXPECT_TRUE(session.waitFor([&] { return sameScreen(session, expected); })) << sameScreen(session, expected).message();
   ASSERT_TRUE(session.type("\r"));
   ASSERT_TRUE(session.waitExit());
+}
+
+// The tests take waitForKeyWait as the sign that the program is done with
+// every key typed and has drawn all it will. Straight after it, with no wait
+// for the screen, a paste of 3000 keys ending in an Esc shows whole: every
+// key was read, the Esc's quiet time had passed and the echo was drawn.
+TEST_F(AnswerEditing, WaitForAKeyComesOnlyOnceEveryKeyTypedIsEchoed) {
+  const std::string paste(3000, 'n');
+  ASSERT_TRUE(session.type(paste + "\x1b"));
+  ASSERT_TRUE(session.waitForKeyWait()) << session.picture();
+  expected.type(paste);
+  EXPECT_TRUE(sameScreen(session, expected));
+  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(endsWithStatusZero(session));
 }
 
 // A letter of the code page typed in UTF-8 is one character: echoed as
@@ -377,8 +393,9 @@ TEST_P(RedirectedStreamsTest, TerminalStillShowsAndAnswers) {
   {
     TerminalSession session(options);
     ASSERT_TRUE(session.waitFor([&] { return showsOpeningScreen(session, fixture); })) << session.picture();
-    // Nothing is taken from standard input while the program waits.
-    session.settle(300ms);
+    // Nothing is taken from standard input: the program waits for a key
+    // with the screen as it was.
+    ASSERT_TRUE(session.waitForKeyWait()) << "the program does not wait for a key\n" << session.picture();
     ExpectedScreen expected = ExpectedScreen::fromFixture(fixture, 24, 80);
     EXPECT_TRUE(sameScreen(session, expected));
     ASSERT_TRUE(session.type("n\r"));

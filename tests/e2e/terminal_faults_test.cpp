@@ -226,7 +226,9 @@ TEST(Signals, ContinuedInTheBackgroundLeavesTheModesUntilBroughtBack) {
   ASSERT_TRUE(session.waitStopped());
   ASSERT_TRUE(session.moveProgramToBackground());
   ASSERT_TRUE(session.sendSignal(SIGCONT));  // bg
-  session.settle(300ms);
+  // Continued, it waits for a key again without touching the modes.
+  EXPECT_TRUE(session.waitForKeyWait()) << "the program does not wait for a key in the background\n"
+                                        << session.picture();
   EXPECT_FALSE(session.ended());
   EXPECT_TRUE(session.modes() == session.modesBefore()) << session.modes().describe();
 
@@ -249,7 +251,7 @@ TEST(Signals, InterruptSentByKillIsIgnored) {
   ASSERT_TRUE(session.type("n"));
   ASSERT_TRUE(session.waitFor([&] { return echoed(session, "n"); })) << session.picture();
   ASSERT_TRUE(session.sendSignal(SIGINT));
-  session.settle(300ms);
+  ASSERT_TRUE(session.waitForKeyWait()) << session.picture();
   ASSERT_FALSE(session.ended()) << session.waitExit()->describe();
   EXPECT_TRUE(session.modes().raw());
   ASSERT_TRUE(session.type("o\r"));
@@ -306,7 +308,9 @@ TEST_P(ResizeWhileTypingTest, AnswerGoesOnAtTheCursor) {
   ASSERT_TRUE(session.waitFor([&] { return echoed(session, "ab"); })) << session.picture();
 
   session.resize(test.rows, test.columns);
-  session.settle(100ms);
+  // The keys come after the resize has been dealt with.
+  ASSERT_TRUE(session.waitForKeyWait()) << "the program does not wait for a key after the resize\n"
+                                        << session.picture();
   ASSERT_TRUE(session.type("\x7f" "c\r"));
   ASSERT_TRUE(endsWithStatusZero(session));
   EXPECT_TRUE(answered(session, "ac"));
@@ -464,7 +468,7 @@ TEST(CursorReport, LateReportIsSwallowed) {
   ASSERT_TRUE(session.waitFor([&] { return atQuestion(session); }, 10000ms)) << session.picture();
   const std::vector<std::string> before = session.screen();
   session.releaseCursorReports();
-  session.settle(300ms);
+  ASSERT_TRUE(session.waitForKeyWait()) << "the late report was not read\n" << session.picture();
   EXPECT_EQ(joinRows(session.screen()), joinRows(before));
   EXPECT_TRUE(atQuestion(session)) << session.picture();
   ASSERT_TRUE(session.type("n\r"));

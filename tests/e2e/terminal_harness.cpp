@@ -8,11 +8,14 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -91,15 +94,60 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
+// A file of /proc/PID, or nothing once the process has gone. Read with read
+// itself: a stream throws when the process goes while it reads (ESRCH).
+std::string processFile(pid_t pid, const char* name) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(pid), name);
+  std::string text;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
 // The program's process state letter from /proc ('T' when stopped), or 0.
 char processState(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  std::ifstream file(path);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = processFile(pid, "stat");
   auto close = text.rfind(')');
   if (close == std::string::npos || close + 2 >= text.size()) return 0;
   return text[close + 2];
+}
+
+// Signals sent to the process that it has not yet taken (pending and not
+// blocked), from /proc. A fatal one counts from the moment it is sent: the
+// kernel marks the process with SIGKILL at once.
+bool signalsPending(pid_t pid) {
+  std::istringstream file(processFile(pid, "status"));
+  std::uint64_t pending = 0, blocked = 0;
+  for (std::string line; std::getline(file, line);) {
+    std::uint64_t mask = 0;
+    if (std::sscanf(line.c_str(), "SigPnd: %" SCNx64, &mask) == 1 ||
+        std::sscanf(line.c_str(), "ShdPnd: %" SCNx64, &mask) == 1)
+      pending |= mask;
+    else if (std::sscanf(line.c_str(), "SigBlk: %" SCNx64, &mask) == 1)
+      blocked = mask;
+  }
+  return (pending & ~blocked) != 0;
+}
+
+// The process is blocked in poll (or ppoll) with no time limit, from
+// /proc/PID/syscall: the call's number and arguments, or "running".
+bool inUnlimitedPoll(pid_t pid) {
+  std::istringstream file(processFile(pid, "syscall"));
+  long number = -1;
+  std::uint64_t arguments[3] = {};
+  if (!(file >> number >> std::hex >> arguments[0] >> arguments[1] >> arguments[2])) return false;
+#ifdef SYS_poll
+  // The timeout is an int: the upper half of its register says nothing.
+  if (number == SYS_poll) return static_cast<std::int32_t>(static_cast<std::uint32_t>(arguments[2])) < 0;
+#endif
+#ifdef SYS_ppoll
+  if (number == SYS_ppoll) return arguments[2] == 0;
+#endif
+  return false;
 }
 
 // The stand-in shell's state, for its signal handlers.
@@ -366,6 +414,7 @@ TerminalSession::TerminalSession(SessionOptions options) { start(options); }
 
 TerminalSession::~TerminalSession() {
   kill();
+  if (shellExited_ >= 0) ::close(shellExited_);
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
   if (outPipe_ >= 0) ::close(outPipe_);
@@ -501,6 +550,10 @@ void TerminalSession::start(const SessionOptions& options) {
   }
 
   shellPid_ = shell;
+  // Lets a wait wake when the shell ends, the way output wakes it. Without
+  // pidfds (before Linux 5.3) the waits look for the end between reads.
+  shellExited_ = static_cast<int>(::syscall(SYS_pidfd_open, shell, 0));
+  if (shellExited_ >= 0) ::fcntl(shellExited_, F_SETFD, FD_CLOEXEC);
   ::close(pidPipe[1]);
   if (options.noTerminal) {
     programPid_ = shell;
@@ -527,10 +580,7 @@ namespace {
 // The foreground process group of the process's controlling terminal, from
 // /proc (field 8 of stat), or 0.
 pid_t terminalForeground(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  std::ifstream file(path);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = processFile(pid, "stat");
   auto close = text.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream fields(text.substr(close + 2));
@@ -620,31 +670,35 @@ void TerminalSession::readPipe(int& fd, std::string& into) {
   }
 }
 
-void TerminalSession::pump(milliseconds timeout) {
-  pollfd fds[3];
+// Waits at most the timeout for output or the shell's end, and reads what
+// output there is. True when some was read.
+bool TerminalSession::pump(milliseconds timeout) {
+  pollfd fds[4];
   int count = 0;
   if (master_ >= 0) fds[count++] = {master_, POLLIN, 0};
   if (outPipe_ >= 0) fds[count++] = {outPipe_, POLLIN, 0};
   if (errPipe_ >= 0) fds[count++] = {errPipe_, POLLIN, 0};
+  if (shellExited_ >= 0 && !exit_) fds[count++] = {shellExited_, POLLIN, 0};
   if (count == 0) {
     ::poll(nullptr, 0, static_cast<int>(timeout.count()));
-    return;
+    return false;
   }
-  if (::poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count())) <= 0) return;
+  if (::poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count())) <= 0) return false;
+  const std::size_t before = output_.size() + pipedOutput_.size() + pipedErrors_.size();
   if (master_ >= 0) test_terminal::readOutput(master_, milliseconds(0), [this](const char* bytes, std::size_t length) {
     feed(bytes, length);
   });
   if (outPipe_ >= 0) readPipe(outPipe_, pipedOutput_);
   if (errPipe_ >= 0) readPipe(errPipe_, pipedErrors_);
+  return output_.size() + pipedOutput_.size() + pipedErrors_.size() != before;
 }
 
-// Output written just before the program ended can reach the master a moment
-// later: read until the terminal has been quiet for a while.
+// Reads everything written so far, without waiting. What the program wrote
+// may still be on its way to the master (in the kernel's flip buffer), but a
+// poll on the master moves it there first, so once the writer has returned
+// from its write, its bytes are read here; a pipe's bytes are there at once.
 void TerminalSession::drain() {
-  for (int round = 0; round < 200; ++round) {
-    std::size_t before = output_.size() + pipedOutput_.size() + pipedErrors_.size();
-    pump(milliseconds(50));
-    if (output_.size() + pipedOutput_.size() + pipedErrors_.size() == before) return;
+  while (pump(milliseconds(0))) {
   }
 }
 
@@ -655,6 +709,10 @@ bool TerminalSession::type(std::string_view keys, milliseconds timeout) {
 
 bool TerminalSession::waitFor(const std::function<bool()>& condition, milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
+  // Output and the shell's end wake the wait; a condition on the process
+  // (its state, the terminal's modes) is looked at again after 1 ms, then
+  // less often while nothing happens, at least every 20 ms.
+  int interval = 1;
   for (;;) {
     if (condition()) return true;
     if (exit_) {
@@ -663,7 +721,7 @@ bool TerminalSession::waitFor(const std::function<bool()>& condition, millisecon
     }
     int left = remainingMilliseconds(deadline);
     if (left == 0) return false;
-    pump(milliseconds(left < 20 ? left : 20));
+    interval = pump(milliseconds(left < interval ? left : interval)) ? 1 : std::min(2 * interval, 20);
     if (!exit_) {
       int status = 0;
       rusage usage{};
@@ -688,7 +746,25 @@ bool TerminalSession::waitForCursorRequests(int count, milliseconds timeout) {
   return waitFor([&] { return cursorRequests_ >= count; }, timeout);
 }
 
-void TerminalSession::settle(milliseconds duration) { waitFor([] { return false; }, duration); }
+// In this order: a signal already taken, keys already read (a poll on the
+// slave moves keys still on their way from the master to where the program
+// reads them, so none is missed), then the program seen in its wait. That
+// wait began after the reads and the signals, since a key or a signal ends
+// the wait it finds.
+bool TerminalSession::waitingForKey() const {
+  if (programPid_ <= 0 || slave_ < 0) return false;
+  if (signalsPending(programPid_)) return false;
+  pollfd unread{slave_, POLLIN, 0};
+  if (::poll(&unread, 1, 0) != 0) return false;
+  return processState(programPid_) == 'S' && inUnlimitedPoll(programPid_);
+}
+
+bool TerminalSession::waitForKeyWait(milliseconds timeout) {
+  if (!waitFor([&] { return exit_.has_value() || waitingForKey(); }, timeout)) return false;
+  // The program writes all it has before it waits.
+  drain();
+  return true;
+}
 
 std::optional<ExitInfo> TerminalSession::waitExit(milliseconds timeout) {
   if (!waitFor([&] { return exit_.has_value(); }, timeout)) return std::nullopt;

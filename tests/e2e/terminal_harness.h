@@ -14,8 +14,10 @@
 // its modes can be read before and after the program runs and reading the
 // master never fails when the program ends.
 //
-// Every wait is bounded; a program that hangs fails the test that waits for
-// it, and the session kills it when it goes out of scope.
+// Every wait is bounded and waits for a condition (a text on the screen, the
+// terminal's modes, the program's end or its wait for a key), never for a
+// fixed time; a program that hangs fails the test that waits for it, and the
+// session kills it when it goes out of scope.
 #pragma once
 
 #include <sys/types.h>
@@ -180,8 +182,12 @@ class TerminalSession {
   bool waitForText(std::string_view text, milliseconds timeout = defaultWait);
   // Waits until the program has asked for the cursor position this often.
   bool waitForCursorRequests(int count, milliseconds timeout = defaultWait);
-  // Reads and renders output for a while, for things that must not happen.
-  void settle(milliseconds duration);
+  // Waits until the program has read every key typed so far, has dealt with
+  // every signal sent to it and waits for the next key with no time limit,
+  // or until it has ended; everything it wrote before that wait is then on
+  // the screen. For things that must not happen: once the program waits
+  // again, nothing more comes of the keys or the signal.
+  bool waitForKeyWait(milliseconds timeout = defaultWait);
   // Sends the answers to cursor-position requests held so far.
   void releaseCursorReports();
 
@@ -233,8 +239,9 @@ class TerminalSession {
 
  private:
   void start(const SessionOptions& options);
-  void pump(milliseconds timeout);
+  bool pump(milliseconds timeout);
   void drain();
+  bool waitingForKey() const;
   void feed(const char* bytes, std::size_t length);
   void answerTerminal(const char* bytes, std::size_t length);
   void readPipe(int& fd, std::string& into);
@@ -250,6 +257,7 @@ class TerminalSession {
   int errPipe_ = -1;
   pid_t shellPid_ = -1;
   pid_t programPid_ = -1;
+  int shellExited_ = -1;  // the stand-in shell's pidfd: readable once it has ended
   std::optional<ExitInfo> exit_;
   CursorReports cursorReports_ = CursorReports::answer;
   std::string heldReports_;

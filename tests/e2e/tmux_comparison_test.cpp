@@ -178,6 +178,7 @@ struct SideBySide {
       shown = tmux.capture(false);
       cursor = tmux.cursor();
       if (shown == wanted && cursor == vterm.cursor()) break;
+      // tmux tells of no change: it is asked again until it shows the same.
       std::this_thread::sleep_for(20ms);
     } while (std::chrono::steady_clock::now() < deadline);
     ASSERT_TRUE(shown && cursor) << tmux.lastError();

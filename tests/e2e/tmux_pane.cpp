@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +27,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* sessionName = "quelmaris";
-// How often a wait looks at the pane again.
+// How often a wait looks at the pane again: tmux tells a client of a change
+// in a pane only in control mode, so the waits ask with capture-pane or
+// display-message until the condition holds.
 constexpr milliseconds pollInterval{20};
 
 int remaining(Clock::time_point deadline) {
@@ -76,11 +77,32 @@ std::string literalArgument(std::string text) {
 // counts as gone, and so does a process that is not a tmux server.
 bool serverRunning(int pid) {
   if (pid <= 0) return false;
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read with read itself: a stream throws when the process goes while it
+  // reads (ESRCH).
+  std::string text;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
   auto close = text.rfind(')');
   return text.find("(tmux") != std::string::npos && close != std::string::npos && close + 2 < text.size() &&
          text[close + 2] != 'Z';
+}
+
+// A descriptor for the process (Linux 5.3 on), or -1. It stays with that
+// very process: its id given to another one later changes nothing.
+int processDescriptor(int pid) { return pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
+
+// Waits until the process has ended (a zombie counts as ended, whoever its
+// parent is: the descriptor becomes readable then), at most until the
+// deadline; false when it still runs.
+bool waitForEnd(int process, Clock::time_point deadline) {
+  pollfd watched{process, POLLIN, 0};
+  int ready;
+  while ((ready = ::poll(&watched, 1, remaining(deadline))) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
 }
 
 }  // namespace
@@ -122,15 +144,14 @@ TmuxPane::TmuxPane(int columns, int rows, std::string program) : socket_(uniqueS
 
 TmuxPane::~TmuxPane() {
   // Only this pane's server, by its own socket; if it does not go, its
-  // process is killed by the id it reported.
+  // process is killed through a descriptor taken for the id it reported.
   run({"kill-server"});
-  auto deadline = Clock::now() + defaultWait;
-  while (serverRunning(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
-  if (serverRunning(serverPid_)) {
-    ::kill(serverPid_, SIGKILL);
-    deadline = Clock::now() + defaultWait;
-    while (serverRunning(serverPid_) && remaining(deadline) > 0) std::this_thread::sleep_for(pollInterval);
+  const int server = processDescriptor(serverPid_);
+  if (server >= 0 && serverRunning(serverPid_) && !waitForEnd(server, Clock::now() + defaultWait)) {
+    ::syscall(SYS_pidfd_send_signal, server, SIGKILL, nullptr, 0);
+    waitForEnd(server, Clock::now() + defaultWait);
   }
+  if (server >= 0) ::close(server);
   // tmux 3.3 leaves its socket behind when the server ends.
   if (!socketPath_.empty() && !serverRunning(serverPid_)) ::unlink(socketPath_.c_str());
 }
@@ -194,19 +215,12 @@ TmuxCommand TmuxPane::run(const std::vector<std::string>& arguments, millisecond
   }
   for (int fd : fds)
     if (fd >= 0) ::close(fd);
-  for (;;) {
-    pid_t done = ::waitpid(pid, &result.status, WNOHANG);
-    if (done == pid) {
-      result.finished = true;
-      break;
-    }
-    if (done < 0 && errno != EINTR) break;
-    if (remaining(deadline) == 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &result.status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(milliseconds(2));
+  // The child is not reaped before the wait: its id stays its own.
+  const int child = processDescriptor(pid);
+  result.finished = child >= 0 && waitForEnd(child, deadline);
+  if (child >= 0) ::close(child);
+  if (!result.finished) ::kill(pid, SIGKILL);
+  while (::waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
   }
   if (!result.succeeded()) lastError_ = result.describe();
   return result;

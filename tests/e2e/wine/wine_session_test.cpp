@@ -91,14 +91,6 @@ class WineSession : public testing::Test {
 const std::vector<std::string> readmeAnswers = {
     "y", "40,26,46", "-79,58,56", "1", "3", "18,36,56", "38,47,1", "7,14,2020", "22,30,0", "y", "0.2", "n", "x"};
 
-// Types each answer once the screen has settled after the one before.
-void typePaced(TerminalSession& session, const std::vector<std::string>& answers) {
-  for (const std::string& answer : answers) {
-    ASSERT_TRUE(session.type(answer + "\r")) << session.picture();
-    session.settle(300ms);
-  }
-}
-
 // The rows of the sample session's report, worked out from the exact
 // reference (fixtures/sample_session.report, drawn by draw_sample_report.py;
 // scripts/regenerate --check holds the README's sample to them), without the
@@ -127,15 +119,31 @@ bool showsRow(const TerminalSession& session, const std::string& text) {
 
 ::testing::AssertionResult sameScreens(const TerminalSession& windows, const TerminalSession& linux);
 
-// Types the same keys into both and waits until wine's console shows what
-// the Linux program shows (its drawing can lag by a second on a loaded
-// machine, more when other programs keep it busy).
-::testing::AssertionResult typedIntoBoth(TerminalSession& windows, TerminalSession& linux, const std::string& keys) {
-  if (!windows.type(keys) || !linux.type(keys)) return ::testing::AssertionFailure() << "keys not taken";
-  linux.settle(100ms);
+// Waits until wine's console shows what the Linux program shows (its
+// drawing can lag by a second on a loaded machine, more when other programs
+// keep it busy), once the Linux program has done with the keys typed so far
+// and waits for a key again (or has ended).
+::testing::AssertionResult showTheSame(TerminalSession& windows, TerminalSession& linux) {
+  if (!linux.waitForKeyWait()) return ::testing::AssertionFailure() << "the Linux program does not wait for a key\n"
+                                                                     << linux.picture();
   windows.waitFor([&] { return windows.screen() == linux.screen() && windows.cursor() == linux.cursor(); },
                   wineWait);
-  return sameScreens(windows, linux) << "after " << testing::PrintToString(keys);
+  return sameScreens(windows, linux);
+}
+
+// Types the same keys into both and waits until both show the same.
+::testing::AssertionResult typedIntoBoth(TerminalSession& windows, TerminalSession& linux, const std::string& keys) {
+  if (!windows.type(keys) || !linux.type(keys)) return ::testing::AssertionFailure() << "keys not taken";
+  return showTheSame(windows, linux) << "after " << testing::PrintToString(keys);
+}
+
+// Types each answer into both once both show the question it answers.
+::testing::AssertionResult typedPaced(TerminalSession& windows, TerminalSession& linux,
+                                      const std::vector<std::string>& answers) {
+  for (const std::string& answer : answers) {
+    if (::testing::AssertionResult typed = typedIntoBoth(windows, linux, answer + "\r"); !typed) return typed;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult sameScreens(const TerminalSession& windows, const TerminalSession& linux) {
@@ -149,8 +157,7 @@ TEST_F(WineSession, OpeningScreenAt80x24IsTheLinuxProgramsInLightGreyOnBlack) {
   TerminalSession windows(quelmarisExe());
   TerminalSession linux(linuxProgram());
   ASSERT_TRUE(bothAtTheContinueQuestion(windows, linux));
-  windows.settle(500ms);
-  EXPECT_TRUE(sameScreens(windows, linux));
+  EXPECT_TRUE(showTheSame(windows, linux));
   EXPECT_EQ(trimRight(windows.row(23)), trimRight(std::string(continueQuestion)));
   EXPECT_TRUE(windows.cursorVisible());
   // A cell of text and a blank cell, as wine's console draws attribute 7.
@@ -168,8 +175,7 @@ TEST_F(WineSession, ReadmeSampleSessionGivesTheLinuxProgramsReportLines) {
   TerminalSession windows(quelmarisExe());
   TerminalSession linux(linuxProgram());
   ASSERT_TRUE(bothAtTheContinueQuestion(windows, linux));
-  typePaced(windows, readmeAnswers);
-  typePaced(linux, readmeAnswers);
+  EXPECT_TRUE(typedPaced(windows, linux, readmeAnswers));
   EXPECT_TRUE(endsWithStatusZero(windows, wineWait)) << windows.picture();
   EXPECT_TRUE(endsWithStatusZero(linux));
   EXPECT_TRUE(sameScreens(windows, linux));
@@ -211,6 +217,17 @@ TEST_F(WineSession, BackspaceAndIgnoredKeysEditTheAnswerAsOnLinux) {
   EXPECT_TRUE(windows.waitForText("Input the Latitude of site", wineWait)) << windows.picture();
 }
 
+// Where the file open on the process's descriptor stands ("pos" in
+// /proc/PID/fdinfo/FD), or -1. The copies of the descriptor that wine hands
+// to its server share it.
+long long filePosition(pid_t pid, int fd) {
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("pos:", 0) == 0) return std::atoll(line.c_str() + 4);
+  }
+  return -1;
+}
+
 // A standard input redirected from a file is not read: its "y" does not
 // answer the continue question. (Under wine the console then has no
 // keyboard at all, so the program waits; it is ended by the test.)
@@ -226,8 +243,18 @@ TEST_F(WineSession, RedirectedStandardInputIsNotRead) {
   options.standardInputFile = path;
   TerminalSession windows(options);
   EXPECT_TRUE(windows.waitForText(continueQuestion, wineWait)) << windows.picture();
-  windows.settle(3s);
-  EXPECT_FALSE(windows.waitForText("Input the Latitude of site", 1s)) << windows.picture();
+  // Nothing outside wine marks the Windows program's wait for a key when
+  // wine's console has no keyboard, so this is a time: 4 s from the question
+  // for the program to take the file's "y" and show the next question, or
+  // only to read the file (its position moves).
+  const auto fileTaken = [&] {
+    for (const std::string& row : windows.screen()) {
+      if (row.find("Input the Latitude of site") != std::string::npos) return true;
+    }
+    return filePosition(windows.programPid(), 0) != 0;
+  };
+  EXPECT_FALSE(windows.waitFor(fileTaken, 4s))
+      << "file position " << filePosition(windows.programPid(), 0) << "\n" << windows.picture();
   EXPECT_FALSE(windows.ended());
   ::unlink(path);
 }
@@ -266,8 +293,7 @@ TEST_F(WineSession, InCodePage65001TypedLettersEchoAndTheReportIsTheSame) {
   // é, ü and a full block in UTF-8, then Backspace over the block.
   const std::vector<std::string> steps = {"\xC3\xA9\xC3\xBC\xE2\x96\x88", "\x08", "\x08\x08"};
   for (const std::string& step : steps) EXPECT_TRUE(typedIntoBoth(windows, linux, step));
-  typePaced(windows, readmeAnswers);
-  typePaced(linux, readmeAnswers);
+  EXPECT_TRUE(typedPaced(windows, linux, readmeAnswers));
   EXPECT_TRUE(endsWithStatusZero(windows, wineWait)) << windows.picture();
   EXPECT_TRUE(endsWithStatusZero(linux));
   EXPECT_TRUE(sameScreens(windows, linux));
