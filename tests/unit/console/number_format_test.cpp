@@ -15,6 +15,7 @@
 #include "extended_testing.h"
 #include "console/memory_console.h"
 #include "exact_arithmetic.h"
+#include "random_cases.h"
 
 namespace quelmaris {
 namespace {
@@ -303,7 +304,8 @@ class FormatNumberProperty : public ::testing::Test {
 
 TEST_F(FormatNumberProperty, RandomFloatsPrintTheAlgorithmsDigits) {
   std::mt19937 random(4242);
-  while (checked < 200000) {
+  const long count = testing_support::randomCases(200000);
+  while (checked < count) {
     const float value = floatFromBits(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value) || value == 0.0f) continue;
     check(value);
@@ -327,7 +329,8 @@ TEST_F(FormatNumberProperty, FloatsNextToPowersOfTen) {
 
 TEST_F(FormatNumberProperty, RandomExtendedValuesPrintTheAlgorithmsDigits) {
   std::mt19937_64 random(99);
-  while (checked < 20000) {
+  const long count = testing_support::randomCases(20000);
+  while (checked < count) {
     const auto significand = random() | (std::uint64_t{1} << 63);
     // Binary exponents above -680, where k is floor(log10) or one less.
     const int exponent = static_cast<int>(random() % 1281) - 640;

@@ -1,7 +1,7 @@
 // The software arithmetic against the x87 unit, bit for bit, on the same
 // operands: every basic operation, comparison and conversion.
 // QUELMARIS_X87_COMPARISON_CASES sets the number of operand sets of each
-// operation (default 100000) for longer runs.
+// operation (default 100000, a tenth in a quick run) for longer runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "extended/software_arithmetic.h"
 #include "operand_source.h"
+#include "random_cases.h"
 #include "x87_reference.h"
 
 namespace quelmaris {
@@ -30,7 +31,7 @@ bool same(ExtendedBits a, ExtendedBits b) { return a.significand == b.significan
 
 long cases() {
   const char* text = std::getenv("QUELMARIS_X87_COMPARISON_CASES");
-  return text != nullptr ? std::atol(text) : 100000;
+  return text != nullptr ? std::atol(text) : testing_support::randomCases(100000);
 }
 
 class SoftwareAgainstX87 : public ::testing::Test {
