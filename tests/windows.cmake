@@ -39,7 +39,7 @@ foreach(subsystem extended console astro dialogue devices)
   target_link_libraries(${subsystem}_tests PRIVATE ${${subsystem}_libraries} quelmaris_test_support gtest gtest_main)
   target_include_directories(${subsystem}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
   add_test(NAME ${subsystem}_tests COMMAND ${subsystem}_tests)
-  set_tests_properties(${subsystem}_tests PROPERTIES TIMEOUT ${wine_test_timeout})
+  set_tests_properties(${subsystem}_tests PROPERTIES TIMEOUT ${wine_test_timeout} LABELS unit)
 endforeach()
 
 # The device needs a console: wine gives a program one on a terminal, so
@@ -52,7 +52,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 else()
   add_test(NAME windows_console_tests COMMAND windows_console_tests)
 endif()
-set_tests_properties(windows_console_tests PROPERTIES TIMEOUT ${wine_test_timeout})
+set_tests_properties(windows_console_tests PROPERTIES TIMEOUT ${wine_test_timeout} LABELS unit)
 
 # The program with working storage that cannot be had: every allocation of
 # 10000 bytes or more fails, as on a machine out of memory.
@@ -66,6 +66,6 @@ add_executable(with_code_page windows/with_code_page.cpp)
 set(QUELMARIS_WINE_SESSION_TESTS "" CACHE FILEPATH "The native wine_session_tests program (tests/e2e/wine/)")
 if(QUELMARIS_WINE_SESSION_TESTS)
   add_test(NAME wine_sessions COMMAND ${QUELMARIS_WINE_SESSION_TESTS})
-  set_tests_properties(wine_sessions PROPERTIES TIMEOUT ${wine_test_timeout}
+  set_tests_properties(wine_sessions PROPERTIES TIMEOUT ${wine_test_timeout} LABELS e2e
     ENVIRONMENT "QUELMARIS_WINDOWS_BUILD=${PROJECT_BINARY_DIR}")
 endif()

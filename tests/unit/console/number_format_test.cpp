@@ -16,6 +16,7 @@
 #include "memory_console.h"
 #include "exact_arithmetic.h"
 #include "case_name.h"
+#include "random_cases.h"
 
 namespace quelmaris {
 namespace {
@@ -305,7 +306,8 @@ class FormatNumberProperty : public ::testing::Test {
 
 TEST_F(FormatNumberProperty, RandomFloatsPrintTheAlgorithmsDigits) {
   std::mt19937 random(4242);
-  while (checked < 200000) {
+  const long count = testing_support::randomCases(200000);
+  while (checked < count) {
     const float value = floatFromBits(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value) || value == 0.0f) continue;
     check(value);
@@ -329,7 +331,8 @@ TEST_F(FormatNumberProperty, FloatsNextToPowersOfTen) {
 
 TEST_F(FormatNumberProperty, RandomExtendedValuesPrintTheAlgorithmsDigits) {
   std::mt19937_64 random(99);
-  while (checked < 20000) {
+  const long count = testing_support::randomCases(20000);
+  while (checked < count) {
     const auto significand = random() | (std::uint64_t{1} << 63);
     // Binary exponents above -680, where k is floor(log10) or one less.
     const int exponent = static_cast<int>(random() % 1281) - 640;

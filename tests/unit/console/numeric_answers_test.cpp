@@ -12,6 +12,7 @@
 #include "extended/extended.h"
 #include "extended_testing.h"
 #include "case_name.h"
+#include "random_cases.h"
 
 namespace quelmaris {
 namespace {
@@ -215,7 +216,8 @@ TEST_F(NumericAnswers, PowersUpTo27AreExact) {
 TEST_F(NumericAnswers, ScalingFollowsTheOrderOfRoundings) {
   std::mt19937_64 random(20240603);
   int compared = 0;
-  for (int trial = 0; trial < 20000; ++trial) {
+  const long trials = testing_support::randomCases(20000);
+  for (long trial = 0; trial < trials; ++trial) {
     const auto significand = random() | (std::uint64_t{1} << 63);
     const int binaryExponent = static_cast<int>(random() % 2000) - 1000;
     const Extended x = ldexpl(static_cast<long double>(significand), binaryExponent - 63);
@@ -225,7 +227,7 @@ TEST_F(NumericAnswers, ScalingFollowsTheOrderOfRoundings) {
     ++compared;
     ASSERT_EQ(scaleByPowerOfTen(x, p), exact::toLongDouble(model)) << "x=" << x << " p=" << p;
   }
-  EXPECT_GT(compared, 15000);
+  EXPECT_GT(compared, trials * 3 / 4);
 }
 
 TEST_F(NumericAnswers, ScalingBeyondTheTableSaturates) {
@@ -304,7 +306,8 @@ bool withinRelativeError(Extended result, std::uint64_t M, int k, int units) {
 TEST_F(NumericAnswers, RandomDecimalTextsGiveTheAlgorithmsValueWithinItsErrorBound) {
   std::mt19937_64 random(7031);
   int checked = 0;
-  for (int trial = 0; trial < 3000; ++trial) {
+  const long trials = testing_support::randomCases(3000);
+  for (long trial = 0; trial < trials; ++trial) {
     const TypedDecimal typed = randomDecimal(random);
     // M: the first 18 significant digits; k: the scale of the last kept one.
     const std::size_t first = typed.digits.find_first_not_of('0');
@@ -343,7 +346,7 @@ TEST_F(NumericAnswers, RandomDecimalTextsGiveTheAlgorithmsValueWithinItsErrorBou
     ASSERT_TRUE(withinRelativeError(absExtended(value), M, k, roundings + 1)) << typed.text;
     ++checked;
   }
-  EXPECT_GT(checked, 2800);
+  EXPECT_GT(checked, trials * 14 / 15);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "console/code_page_437.h"
 #include "case_name.h"
+#include "random_cases.h"
 
 namespace quelmaris {
 namespace {
@@ -287,7 +288,8 @@ std::uint32_t codePointOf(unsigned char byte) { return byte == 0x82 ? 0xE9 : byt
 
 TEST(VtEncoder, RandomOperationsDrawTheShadowInLibvterm) {
   std::mt19937 random(20261212);
-  for (int round = 0; round < 40; ++round) {
+  const long rounds = testing_support::randomCases(40);
+  for (long round = 0; round < rounds; ++round) {
     const int columns = 1 + static_cast<int>(random() % 30);
     const int rows = 1 + static_cast<int>(random() % 12);
     Encoded encoded(VtMode::escapes, {columns, rows});

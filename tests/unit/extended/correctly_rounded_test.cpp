@@ -3,7 +3,7 @@
 // bit, on special values, random arguments and hard ones.
 //
 // QUELMARIS_FUNCTION_CASES sets the number of random arguments per function
-// and range (default 4000) for a longer run.
+// and range (default 4000, a tenth in a quick run) for a longer run.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "extended/correctly_rounded.h"
+#include "../random_cases.h"
 
 namespace quelmaris {
 namespace {
@@ -125,7 +126,7 @@ int countDifferences(const Named& f, const std::vector<ExtendedBits>& arguments)
 
 int randomCases() {
   const char* text = std::getenv("QUELMARIS_FUNCTION_CASES");
-  return text ? std::atoi(text) : 4000;
+  return text ? std::atoi(text) : static_cast<int>(testing_support::randomCases(4000));
 }
 
 // Random finite values with a biased exponent in [low, high], either sign.

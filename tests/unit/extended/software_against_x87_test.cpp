@@ -3,7 +3,8 @@
 // difference is counted and the counts are printed, each operation's and the
 // total, which must be 0; the first few differences of each operation are
 // shown in full. QUELMARIS_X87_COMPARISON_CASES sets the number of operand
-// sets of each operation (default 100000) for longer runs.
+// sets of each operation (default 100000, a tenth in a quick run)
+// for longer runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "extended/software_arithmetic.h"
 #include "operand_source.h"
+#include "random_cases.h"
 #include "x87_reference.h"
 
 namespace quelmaris {
@@ -33,7 +35,7 @@ bool same(ExtendedBits a, ExtendedBits b) { return a.significand == b.significan
 
 long cases() {
   const char* text = std::getenv("QUELMARIS_X87_COMPARISON_CASES");
-  return text != nullptr ? std::atol(text) : 100000;
+  return text != nullptr ? std::atol(text) : testing_support::randomCases(100000);
 }
 
 // One operation's cases and the differences among them: all of them
