@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "extended/correctly_rounded.h"
-#include "../random_cases.h"
+#include "random_cases.h"
 
 namespace quelmaris {
 namespace {
