@@ -20,11 +20,7 @@ add_library(quelmaris_test_support STATIC support/memory_console.cpp)
 target_include_directories(quelmaris_test_support PUBLIC support)
 target_link_libraries(quelmaris_test_support PUBLIC quelmaris_console gtest)
 
-set(extended_libraries quelmaris_extended)
-set(console_libraries quelmaris_console)
-set(astro_libraries quelmaris_astro)
-set(dialogue_libraries quelmaris_dialogue)
-set(devices_libraries quelmaris_device quelmaris_vt quelmaris_windows_rules)
+# The suites of tests/CMakeLists.txt, each with its libraries.
 foreach(subsystem extended console astro dialogue devices)
   file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
   # The POSIX terminal's own tests need a POSIX system, and its VT
