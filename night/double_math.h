@@ -1,0 +1,24 @@
+// The elementary functions of the planner, in double precision, computed
+// from additions, multiplications, divisions and square roots alone (each
+// correctly rounded by IEEE 754 on every platform), so that every build
+// gives the same bits for the same argument. The system's libm is never
+// called: its results differ between glibc, msvcrt and the web's library.
+#pragma once
+
+namespace quelmaris::night {
+
+// Arguments in radians.
+double sine(double x);
+double cosine(double x);
+// Principal values in radians: arcSine in -pi/2..pi/2, arcCosine in
+// 0..pi (arguments beyond -1..1 give NaN), arcTangent2 in -pi..pi with the
+// quadrant of (x, y), as atan2(y, x).
+double arcSine(double x);
+double arcCosine(double x);
+double arcTangent2(double y, double x);
+double exponential(double x);
+double naturalLogarithm(double x);
+// x raised to y; x > 0, or x = 0 with y > 0.
+double power(double x, double y);
+
+}  // namespace quelmaris::night

@@ -1,0 +1,110 @@
+// The night's sky for one site: the Sun's and Moon's events, each object's
+// rising, transit, setting and observing windows, and the sky at any
+// instant, in the planner's modern model.
+//
+// Instants are seconds of UTC since 1970-01-01T00:00:00Z as doubles (UT1 is
+// taken equal to UTC); every altitude is a true (unrefracted) topocentric
+// altitude in degrees; azimuths run from north through east.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelmaris::night {
+
+using Instant = double;
+
+struct Site {
+  double latitude = 0;   // degrees, north positive
+  double longitude = 0;  // degrees, east positive
+  double height = 0;     // metres above the ellipsoid
+};
+
+// A fixed object, J2000 place.
+struct Star {
+  std::string name;
+  double ra = 0;   // hours
+  double dec = 0;  // degrees
+};
+
+enum class Darkness { civil, nautical, astronomical };
+
+struct Constraints {
+  double minAltitude = 0;                  // degrees; windows also need 0 or more
+  std::optional<double> maxAirmass;        // air mass at most this
+  std::optional<double> moonDistance;      // degrees from the Moon at least this
+  bool moonDown = false;                   // the Moon below its rising horizon
+  Darkness darkness = Darkness::astronomical;
+  std::vector<double> k;                   // extinction coefficients, mag per air mass
+};
+
+enum class Visibility { risesAndSets, alwaysUp, neverUp };
+
+struct SunEvents {
+  Visibility state = Visibility::risesAndSets;
+  std::optional<Instant> set, civilDusk, nauticalDusk, astronomicalDusk;
+  std::optional<Instant> astronomicalDawn, nauticalDawn, civilDawn, rise;
+};
+
+struct MoonEvents {
+  std::optional<Instant> rise, set;
+  double illumination = 0;  // geocentric illuminated fraction, 0..1
+};
+
+struct Window {
+  Instant start = 0, end = 0, best = 0;
+  double bestAirmass = 0;
+  std::vector<double> bestExtinction;  // k (X - 1) per k, magnitudes
+};
+
+struct ObjectNight {
+  Visibility state = Visibility::risesAndSets;
+  std::optional<Instant> rise, transit, set;
+  std::optional<double> riseAzimuth, transitAltitude, setAzimuth;
+  std::vector<Window> windows;
+};
+
+// Everything computeNight found, and what sampleSky needs again (the
+// objects' apparent places of the night).
+struct NightSky {
+  Site site;
+  Constraints constraints;
+  Instant searchStart = 0, searchEnd = 0;
+  Instant middle = 0;        // halfway from sunset to sunrise, or the given fallback
+  double darknessHours = 0;  // length of the chosen darkness in the span
+  SunEvents sun;
+  MoonEvents moon;
+  std::vector<Star> stars;
+  std::vector<ObjectNight> objects;
+  // Apparent places of date at the middle of the night, for sampleSky.
+  std::vector<double> apparentRa, apparentDec;  // radians
+};
+
+// The night searched in [searchStart, searchEnd) (12:00 local to 12:00 local
+// the next day); fallbackMiddle is the middle used when sunset or sunrise
+// does not exist (00:00 local), illuminationAt the instant of the Moon's
+// illuminated fraction (00:00 local).
+NightSky computeNight(const Site& site, const std::vector<Star>& stars,
+                      const Constraints& constraints, Instant searchStart,
+                      Instant searchEnd, Instant fallbackMiddle, Instant illuminationAt);
+
+struct ObjectSample {
+  double hourAngle = 0;  // hours, -12..12, west positive
+  double altitude = 0;
+  double azimuth = 0;
+  std::optional<double> airmass;                    // none below 0 degrees
+  std::vector<std::optional<double>> transmissivity;  // per k, none below 0 degrees
+  double moonDistance = 0;                          // degrees, to the topocentric Moon
+};
+
+struct SkySample {
+  double lst = 0;  // apparent sidereal time, hours 0..24
+  double sunAltitude = 0;
+  double moonAltitude = 0;
+  std::vector<ObjectSample> objects;
+};
+
+SkySample sampleSky(const NightSky& night, Instant t);
+
+}  // namespace quelmaris::night
