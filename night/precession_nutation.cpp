@@ -8,8 +8,9 @@ namespace {
 // Multiples of D, M, M', F, Omega and the coefficients in 0.0001":
 // delta psi = (s + s1 T) sin(argument), delta epsilon = (c + c1 T)
 // cos(argument). The IAU 1980 series' terms of 0.001" and more in delta
-// psi (as tabulated in Meeus, Astronomical Algorithms, table 22.A); the
-// dropped terms sum to less than 0.03".
+// psi (as tabulated in Meeus, Astronomical Algorithms, table 22.A); each
+// dropped term is under 0.001" (the apparent places stay within 0.3" of
+// ERFA's IAU 2006/2000A ones from 1900 to 2100: tests/night).
 struct NutationTerm {
   signed char d, m, mPrime, f, omega;
   double s, s1, c, c1;

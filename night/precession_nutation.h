@@ -1,8 +1,9 @@
 // Precession and nutation of the planner: the IAU 1976 precession (Lieske
 // et al. 1977) and the IAU 1980 nutation series (Wahr; Seidelmann 1982)
 // truncated to its terms of 0.001" and more, with the IAU 1980 mean
-// obliquity. Against the full IAU 2006/2000A model the pair stays within a
-// few hundredths of an arcsecond between 1900 and 2100.
+// obliquity. Against the IAU 2006/2000A model the apparent places differ
+// by less than 0.3" between 1900 and 2100 (most of it the precession
+// rate's correction of IAU 2000).
 #pragma once
 
 #include "night/rotations.h"
