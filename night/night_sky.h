@@ -65,8 +65,26 @@ struct ObjectNight {
   std::vector<Window> windows;
 };
 
+// The Sun's apparent geocentric place (AU) and the Moon's (km), true
+// equator and equinox of date, and the equation of the equinoxes
+// (radians), at one instant of a regular grid.
+struct EphemerisNode {
+  double sun[3] = {0, 0, 0};
+  double moon[3] = {0, 0, 0};
+  double equationOfEquinoxes = 0;
+};
+
+// The grid around a night, start + i step, interpolated (cubic, four
+// nodes) by the searches and sampleSky; instants beyond it are computed
+// in full.
+struct Ephemeris {
+  Instant start = 0;
+  double step = 0;  // seconds
+  std::vector<EphemerisNode> nodes;
+};
+
 // Everything computeNight found, and what sampleSky needs again (the
-// objects' apparent places of the night).
+// objects' apparent places of the night, the Sun's and Moon's grid).
 struct NightSky {
   Site site;
   Constraints constraints;
@@ -79,6 +97,7 @@ struct NightSky {
   std::vector<ObjectNight> objects;
   // Apparent places of date at the middle of the night, for sampleSky.
   std::vector<double> apparentRa, apparentDec;  // radians
+  Ephemeris ephemeris;
 };
 
 // The night searched in [searchStart, searchEnd) (12:00 local to 12:00 local
