@@ -1,0 +1,165 @@
+"""quelmaris-night's JSON as a script reads it: every key present in its
+order, the rows on the local clock's multiples of the step between sunset
+and sunrise (the repeated hour twice on a night the clocks go back, the
+skipped one absent when they go forward), each row's offset and UTC as
+Python's zoneinfo gives them, the clock change named, and bad input
+rejected with one line and status 2, nothing on standard output.
+
+Usage: planner_output_test.py PATH_TO_QUELMARIS_NIGHT
+"""
+import datetime as dt
+import json
+import os
+import subprocess
+import sys
+import zoneinfo
+
+PROGRAM = sys.argv[1]
+TOP_KEYS = ["version", "site", "zone", "date", "model", "night", "sun", "moon", "objects", "rows"]
+SUN_KEYS = ["state", "set", "civil_dusk", "nautical_dusk", "astronomical_dusk",
+            "astronomical_dawn", "nautical_dawn", "civil_dawn", "rise"]
+OBJECT_KEYS = ["name", "ra", "dec", "state", "rise", "rise_azimuth", "transit", "transit_altitude",
+               "set", "set_azimuth", "windows"]
+WINDOW_KEYS = ["start", "end", "best", "best_airmass", "best_extinction"]
+ROW_KEYS = ["local", "utc", "lst", "sun_altitude", "moon_altitude", "objects"]
+ROW_OBJECT_KEYS = ["hour_angle", "altitude", "azimuth", "airmass", "transmissivity", "moon_distance"]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(args, env=None):
+    return subprocess.run([PROGRAM, *args], capture_output=True, text=True, env=env)
+
+
+def night(args):
+    result = run(args + ["--format", "json"])
+    check(result.returncode == 0, f"{args}: status {result.returncode}: {result.stderr}")
+    return json.loads(result.stdout)
+
+
+def parse_local(text):
+    return dt.datetime.fromisoformat(text)
+
+
+def check_layout(doc, ks, where):
+    check(list(doc) == TOP_KEYS, f"{where}: top keys {list(doc)}")
+    check(list(doc["version"]) == ["program", "schema", "tzdata"], f"{where}: version keys")
+    check(list(doc["site"]) == ["latitude", "longitude", "height"], f"{where}: site keys")
+    check(list(doc["night"]) == ["darkness_hours", "clock_change"], f"{where}: night keys")
+    check(list(doc["sun"]) == SUN_KEYS, f"{where}: sun keys")
+    check(list(doc["moon"]) == ["rise", "set", "illumination"], f"{where}: moon keys")
+    for o in doc["objects"]:
+        check(list(o) == OBJECT_KEYS, f"{where}: object keys {list(o)}")
+        for w in o["windows"]:
+            check(list(w) == WINDOW_KEYS, f"{where}: window keys")
+            check(len(w["best_extinction"]) == ks, f"{where}: one extinction per k")
+            check(w["start"] <= w["best"] <= w["end"] or
+                  parse_local(w["start"]) <= parse_local(w["best"]) <= parse_local(w["end"]),
+                  f"{where}: best inside its window")
+    for row in doc["rows"]:
+        check(list(row) == ROW_KEYS, f"{where}: row keys")
+        check(len(row["objects"]) == len(doc["objects"]), f"{where}: one entry per object")
+        for o in row["objects"]:
+            check(list(o) == ROW_OBJECT_KEYS, f"{where}: row object keys")
+            check(len(o["transmissivity"]) == ks, f"{where}: one transmissivity per k")
+            if o["altitude"] < 0:
+                check(o["airmass"] is None and all(a is None for a in o["transmissivity"]),
+                      f"{where}: no air mass below the horizon")
+
+
+def check_rows(doc, zone_name, step, where):
+    zone = zoneinfo.ZoneInfo(zone_name)
+    rows = doc["rows"]
+    check(rows, f"{where}: no rows")
+    instants = []
+    for row in rows:
+        local = parse_local(row["local"])
+        utc = dt.datetime.fromisoformat(row["utc"].replace("Z", "+00:00"))
+        check(local == utc, f"{where}: {row['local']} is not {row['utc']}")
+        check(utc.astimezone(zone).utcoffset() == local.utcoffset(),
+              f"{where}: {row['local']}: zoneinfo gives {utc.astimezone(zone).isoformat()}")
+        seconds_of_day = local.hour * 3600 + local.minute * 60 + local.second
+        check(seconds_of_day % step == 0, f"{where}: {row['local']} is not on the step")
+        instants.append(utc)
+    check(all(a < b for a, b in zip(instants, instants[1:])), f"{where}: rows out of order")
+    sun = doc["sun"]
+    if sun["set"] and sun["rise"]:
+        first, last = parse_local(sun["set"]), parse_local(sun["rise"])
+        check(instants[0] >= first - dt.timedelta(seconds=1) and instants[0] - first < dt.timedelta(seconds=step),
+              f"{where}: first row {rows[0]['local']} after sunset {sun['set']}")
+        check(instants[-1] <= last + dt.timedelta(seconds=1) and last - instants[-1] < dt.timedelta(seconds=step),
+              f"{where}: last row {rows[-1]['local']} before sunrise {sun['rise']}")
+    return rows
+
+
+def main():
+    # A night the clocks go back in Berlin: 02:00-03:00 twice, each row
+    # with its own offset.
+    doc = night(["--site", "52.52,13.405", "--zone", "Europe/Berlin", "--date", "2023-10-28",
+                 "--object", "Capella=5:16:41.36,45:59:52.8", "--k", "0.2,0.3", "--step", "30"])
+    check_layout(doc, 2, "berlin")
+    rows = check_rows(doc, "Europe/Berlin", 1800, "berlin")
+    locals_ = [r["local"] for r in rows]
+    check("2023-10-29T02:30:00+02:00" in locals_ and "2023-10-29T02:30:00+01:00" in locals_,
+          "berlin: the repeated hour twice")
+    check(doc["night"]["clock_change"] == {"at": "2023-10-29T03:00:00+02:00", "from": "+02:00", "to": "+01:00"},
+          f"berlin: clock change {doc['night']['clock_change']}")
+
+    # New York springs forward: no row between 02:00 and 03:00.
+    doc = night(["--site", "40.7128,-74.006", "--zone", "America/New_York", "--date", "2021-03-13",
+                 "--object", "Vega=18.6156,38.7837", "--step", "15"])
+    rows = check_rows(doc, "America/New_York", 900, "new york")
+    check(not any("T02:" in r["local"] for r in rows), "new york: a row in the skipped hour")
+    check(doc["night"]["clock_change"] == {"at": "2021-03-14T02:00:00-05:00", "from": "-05:00", "to": "-04:00"},
+          f"new york: clock change {doc['night']['clock_change']}")
+
+    # Half- and quarter-hour zones, the date line, after 2037, fixed offsets.
+    for zone, site, date in [("Asia/Kolkata", "28.61,77.21", "2024-01-10"),
+                             ("Asia/Kathmandu", "27.72,85.32", "2024-01-10"),
+                             ("Australia/Adelaide", "-34.93,138.6", "2041-10-05"),
+                             ("America/St_Johns", "47.56,-52.71", "2050-11-04"),
+                             ("Pacific/Kiritimati", "1.87,-157.43", "2039-06-01"),
+                             ("Pacific/Pago_Pago", "-14.28,-170.7", "2030-12-31"),
+                             ("America/New_York", "40.71,-74.0", "2050-07-01")]:
+        doc = night(["--site", site, "--zone", zone, "--date", date, "--object", "X=12,0", "--step", "20"])
+        check(doc["zone"] == zone and doc["date"] == date, f"{zone}: header")
+        check_rows(doc, zone, 1200, zone)
+    for zone, offset in [("UTC+05:45", "+05:45"), ("UTC-4", "-04:00"), ("UTC", "+00:00")]:
+        doc = night(["--site", "10,80", "--zone", zone, "--date", "2022-02-02"])
+        check(all(r["local"].endswith(offset) for r in doc["rows"]), f"{zone}: row offsets")
+
+    # The system's zone from TZ, and tonight's date when none is given.
+    env = dict(os.environ, TZ="Asia/Tokyo")
+    result = run(["--site", "35.68,139.69", "--format", "json"], env=env)
+    check(result.returncode == 0, "TZ zone: status")
+    doc = json.loads(result.stdout)
+    now = dt.datetime.now(zoneinfo.ZoneInfo("Asia/Tokyo"))
+    evening = (now - dt.timedelta(hours=12)).date()
+    check(doc["zone"] == "Asia/Tokyo", f"TZ zone: {doc['zone']}")
+    check(doc["date"] in (evening.isoformat(), (evening - dt.timedelta(days=1)).isoformat()),
+          f"tonight: {doc['date']} at {now}")
+
+    # Rejections: one line naming the option, status 2, nothing written.
+    for args, option in [(["--site", "45,0", "--zone", "Mars/Olympus"], "--zone"),
+                         (["--site", "45,0", "--zone", "../../etc/passwd"], "--zone"),
+                         (["--site", "95,0"], "--site"),
+                         (["--site", "45,0", "--date", "2101-01-01"], "--date"),
+                         (["--site", "45,0", "--step", "0"], "--step")]:
+        result = run(args + ["--format", "json"])
+        check(result.returncode == 2 and result.stdout == "", f"{args}: status {result.returncode}")
+        lines = result.stderr.splitlines()
+        check(len(lines) == 1 and option in lines[0], f"{args}: {result.stderr!r}")
+
+    for failure in failures:
+        print("FAILED:", failure)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
