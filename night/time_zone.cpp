@@ -10,6 +10,9 @@ namespace quelmaris::night {
 namespace {
 
 constexpr Seconds secondsPerDay = 86400;
+// Local readings further from 1970 than this (some 36 billion years) are
+// instants of none, so that no arithmetic on them overflows.
+constexpr Seconds localLimit = Seconds{1} << 60;
 
 ZoneOffset offsetOfType(const LocalTimeType& type) {
   return {type.utcOffset, type.isDst, type.abbreviation};
@@ -304,7 +307,7 @@ std::vector<ZoneTransition> transitionsBetween(const TimeZone& zone, Seconds fro
 // effect there.
 LocalInstants instantsOfLocal(const TimeZone& zone, Seconds local) {
   LocalInstants found;
-  local = std::clamp(local, Seconds{-(Seconds{1} << 60)}, Seconds{Seconds{1} << 60});
+  if (local < -localLimit || local > localLimit) return found;
   std::vector<std::int32_t> offsets = {offsetAt(zone, local - 2 * secondsPerDay).utcOffset};
   for (const ZoneTransition& change :
        transitionsBetween(zone, local - 2 * secondsPerDay, local + 2 * secondsPerDay))
@@ -326,7 +329,7 @@ LocalInstants instantsOfLocal(const TimeZone& zone, Seconds local) {
 Seconds instantOfLocal(const TimeZone& zone, Seconds local) {
   const LocalInstants found = instantsOfLocal(zone, local);
   if (found.count > 0) return found.instants[0];
-  local = std::clamp(local, Seconds{-(Seconds{1} << 60)}, Seconds{Seconds{1} << 60});
+  local = std::clamp(local, -localLimit, localLimit);
   for (const ZoneTransition& change :
        transitionsBetween(zone, local - 2 * secondsPerDay, local + 2 * secondsPerDay)) {
     const Seconds gapStart = change.instant + change.before.utcOffset;

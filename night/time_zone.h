@@ -116,7 +116,8 @@ std::vector<ZoneTransition> transitionsBetween(const TimeZone& zone, Seconds fro
 // The instants whose local reading is `local` (seconds of the local clock
 // since its 1970-01-01 00:00): none in a gap (clocks forward), one, or two
 // in a fold (clocks back), earlier first. (A zone whose clock reads the same
-// more than twice within a day keeps the earliest and the latest.)
+// more than twice within a day keeps the earliest and the latest.) A
+// reading more than 2^60 seconds from 1970 has none.
 struct LocalInstants {
   int count = 0;
   std::array<Seconds, 2> instants{};

@@ -230,8 +230,8 @@ TzifResult parseTzif(std::span<const std::uint8_t> bytes) {
   TzifData data;
   if (first.version == 0) {
     if (!readBlock(bytes, headerSize, first, 4, data, error)) return failure(error);
-    // A version 1 file has nothing after its data block (RFC 8536 allows
-    // readers to ignore what follows; nothing sane is there).
+    // Whatever follows a version 1 data block is ignored, as RFC 8536 asks
+    // of readers of version 1.
     TzifResult result;
     result.data = std::move(data);
     return result;
