@@ -308,8 +308,8 @@ constexpr double kInverse[] = {
     0x1.999999999999ap-4, 0x1.745d1745d1746p-4, 0x1.5555555555555p-4, 0x1.3b13b13b13b14p-4,
 };
 
-// a = ah + al, b = bh + bl with 0 <= a <= b, b within 2^-1..2^1 (or at
-// least far from overflow), a/b >= 2^-64 or a = 0.
+// a = ah + al, b = bh + bl with 0 <= a <= b, b within 2^-1..2^1,
+// a/b >= 2^-64 or a = 0.
 Pair arcTangentOfRatio(double ah, double al, double bh, double bl) {
   const double t = ah / bh;
   const int i = static_cast<int>(t * 32.0 + 0.5);
@@ -320,9 +320,12 @@ Pair arcTangentOfRatio(double ah, double al, double bh, double bl) {
   const Pair numerator = twoSum(n0.hi, ((n0.lo - cb.lo) + (al - c * bl)));
   const Pair d0 = fastTwoSum(bh, ca.hi);
   const double denominatorLo = (d0.lo + ca.lo) + (bl + c * al);
-  const double u = numerator.hi / d0.hi;
+  // u within an ulp or two of the quotient, ul the rest from the exact
+  // remainder.
+  const double inverse = 1.0 / d0.hi;
+  const double u = numerator.hi * inverse;
   const Pair ud = twoProduct(u, d0.hi);
-  const double ul = (((numerator.hi - ud.hi) - ud.lo) + (numerator.lo - u * denominatorLo)) / d0.hi;
+  const double ul = (((numerator.hi - ud.hi) - ud.lo) + (numerator.lo - u * denominatorLo)) * inverse;
   const double z = u * u;
   const double* k = kInverse;
   const double q = (u * z) * (-k[3] + z * (k[5] + z * (-k[7] + z * (k[9] + z * (-k[11] + z * k[13])))));
@@ -434,44 +437,74 @@ double exponentialOfPair(double x, double xl) {
 }
 
 // ---------------------------------------------------------------------------
-// log: x = 2^e * m, m in [sqrt(1/2), sqrt(2)), F = 1 + i/64 the nearest
-// point, log x = e ln2 + log F + log1p(g), g = (m - F)/F as a double-double
-// (m - F is exact; the division's remainder is found exactly), |g| < 2^-6.5;
-// log1p(g) = g - g^2/2 with g^2 exact, plus g^3 times its series to g^12.
-// The result, a double-double, has a relative error below 2^-66: pow needs
-// it.
+// log, Tang's table method without a division: x = 2^e * m, m in
+// [sqrt(1/2), sqrt(2)), c a 10-bit approximation of 1/F for the nearest
+// F = 1 + i/64, g = m c - 1 formed exactly as a double-double (m split in
+// two halves of 26 and 27 bits, each product with c exact), |g| < 2^-6.3;
+// log x = e ln2 - log c + log1p(g), log1p(g) = g - g^2/2 + g^3 times its
+// series to g^12. For pow (`forPower`) g^2 is exact too, and the result, a
+// double-double, has a relative error below 2^-66.
 
-constexpr Pair kLogOfSixtyFourths[] = {  // log(1 + i/64) for i = -19..27
-    {-0x1.68ac83e9c6a14p-2, -0x1.a64eadd740178p-58}, {-0x1.522ae0738a3d8p-2, 0x1.8f7e9b38a6979p-57},
-    {-0x1.3c25277333184p-2, 0x1.2ad27e50a8ec6p-56},  {-0x1.269621134db92p-2, -0x1.e0efadd9db02bp-56},
-    {-0x1.1178e8227e47cp-2, 0x1.0e63a5f01c691p-57},  {-0x1.f991c6cb3b379p-3, -0x1.f665066f980a2p-57},
-    {-0x1.d1037f2655e7bp-3, -0x1.60629242471a2p-57}, {-0x1.a93ed3c8ad9e3p-3, -0x1.bcafa9de97203p-57},
-    {-0x1.823c16551a3c2p-3, 0x1.1232ce70be781p-57},  {-0x1.5bf406b543db2p-3, 0x1.1f5b44c0df7e7p-61},
-    {-0x1.365fcb0159016p-3, -0x1.7d411a5b944adp-58}, {-0x1.1178e8227e47cp-3, 0x1.0e63a5f01c691p-58},
-    {-0x1.da727638446a2p-4, -0x1.401fa71733019p-58}, {-0x1.9335e5d594989p-4, 0x1.478a85704ccb7p-58},
-    {-0x1.4d3115d207eacp-4, -0x1.769f42c7842ccp-58}, {-0x1.08598b59e3a07p-4, 0x1.dd7009902bf32p-58},
-    {-0x1.894aa149fb343p-5, -0x1.a8be97660a23dp-60}, {-0x1.0415d89e74444p-5, -0x1.c05cf1d753622p-59},
-    {-0x1.0205658935847p-6, -0x1.27c8e8416e71fp-60}, {0x0.0p+0, 0x0.0p+0},
-    {0x1.fc0a8b0fc03e4p-7, -0x1.83092c59642a1p-62},  {0x1.f829b0e783300p-6, 0x1.33e3f04f1ef23p-60},
-    {0x1.77458f632dcfcp-5, 0x1.18d3ca87b9296p-59},   {0x1.f0a30c01162a6p-5, 0x1.85f325c5bbacdp-59},
-    {0x1.341d7961bd1d1p-4, -0x1.b599f227becbbp-58},  {0x1.6f0d28ae56b4cp-4, -0x1.906d99184b992p-58},
-    {0x1.a926d3a4ad563p-4, 0x1.942f48aa70ea9p-58},   {0x1.e27076e2af2e6p-4, -0x1.61578001e0162p-60},
-    {0x1.0d77e7cd08e59p-3, 0x1.9a5dc5e9030acp-57},   {0x1.29552f81ff523p-3, 0x1.301771c407dbfp-57},
-    {0x1.44d2b6ccb7d1ep-3, 0x1.9f4f6543e1f88p-57},   {0x1.5ff3070a793d4p-3, -0x1.bc60efafc6f6ep-58},
-    {0x1.7ab890210d909p-3, 0x1.be36b2d6a0608p-59},   {0x1.9525a9cf456b4p-3, 0x1.d904c1d4e2e26p-57},
-    {0x1.af3c94e80bff3p-3, -0x1.398cff3641985p-58},  {0x1.c8ff7c79a9a22p-3, -0x1.4f689f8434012p-57},
-    {0x1.e27076e2af2e6p-3, -0x1.61578001e0162p-59},  {0x1.fb9186d5e3e2bp-3, -0x1.caaae64f21acbp-57},
-    {0x1.0a324e27390e3p-2, 0x1.7dcfde8061c03p-56},   {0x1.1675cababa60ep-2, 0x1.ce63eab883717p-61},
-    {0x1.22941fbcf7966p-2, -0x1.76f5eb09628afp-56},  {0x1.2e8e2bae11d31p-2, -0x1.8f4cdb95ebdf9p-56},
-    {0x1.3a64c556945eap-2, -0x1.c68651945f97cp-57},  {0x1.4618bc21c5ec2p-2, 0x1.f42decdeccf1dp-56},
-    {0x1.51aad872df82dp-2, 0x1.3927ac19f55e3p-59},   {0x1.5d1bdbf5809cap-2, 0x1.4236383dc7fe1p-56},
-    {0x1.686c81e9b14afp-2, -0x1.ddea0f7f58e3dp-57},
+struct LogCell {
+  double inverse;  // c, 10 significant bits
+  double minusLogHi;
+  double minusLogLo;
+};
+constexpr LogCell kLogCells[] = {  // for i = -19..27
+    {0x1.6c00000000000p+0, -0x1.686c81e9b14afp-2, 0x1.ddea0f7f58e3dp-57},  // -19
+    {0x1.6400000000000p+0, -0x1.51aad872df82dp-2, -0x1.3927ac19f55e3p-59},  // -18
+    {0x1.5c80000000000p+0, -0x1.3bdd24eb14b6ap-2, -0x1.2da3c6449a7d0p-58},  // -17
+    {0x1.5580000000000p+0, -0x1.27161913f853dp-2, -0x1.e3ec2ac9676b8p-57},  // -16
+    {0x1.4e80000000000p+0, -0x1.11e0e2dad9cb7p-2, -0x1.dc0cc6917022bp-63},  // -15
+    {0x1.4780000000000p+0, -0x1.f871b28955045p-3, -0x1.4ad6c8812d31ap-63},  // -14
+    {0x1.4180000000000p+0, -0x1.d293581b6b3e7p-3, 0x1.c04a2aa97ac8ep-58},  // -13
+    {0x1.3b00000000000p+0, -0x1.a8becfc882f19p-3, 0x1.e8c37918c39ebp-58},  // -12
+    {0x1.3500000000000p+0, -0x1.815c0a14357ebp-3, 0x1.4be48073a0564p-58},  // -11
+    {0x1.2f80000000000p+0, -0x1.5c940075972b9p-3, -0x1.adccb73379cc5p-58},  // -10
+    {0x1.2a00000000000p+0, -0x1.371fc201e8f74p-3, -0x1.de6cb62af18a0p-58},  // -9
+    {0x1.2480000000000p+0, -0x1.10f8e422539b1p-3, -0x1.8f798d39f1b7dp-58},  // -8
+    {0x1.1f80000000000p+0, -0x1.db5270187d927p-4, -0x1.e15ab8607d2acp-58},  // -7
+    {0x1.1a80000000000p+0, -0x1.9375e55595edep-4, 0x1.e463f9e4dd920p-59},  // -6
+    {0x1.1580000000000p+0, -0x1.4a50d3aa1b040p-4, -0x1.ecf768c1dd57bp-61},  // -5
+    {0x1.1100000000000p+0, -0x1.075983598e471p-4, -0x1.80da5333c45b8p-59},  // -4
+    {0x1.0c80000000000p+0, -0x1.868a83083f6cfp-5, 0x1.d09a5634943dbp-61},  // -3
+    {0x1.0880000000000p+0, -0x1.0b94f7c196176p-5, -0x1.da43f761f4dc4p-59},  // -2
+    {0x1.0400000000000p+0, -0x1.fc0a8b0fc03e4p-7, 0x1.83092c59642a1p-62},  // -1
+    {0x1.0000000000000p+0, 0x0.0p+0, 0x0.0p+0},  // 0
+    {0x1.f800000000000p-1, 0x1.0205658935847p-6, 0x1.27c8e8416e71fp-60},  // 1
+    {0x1.f080000000000p-1, 0x1.f7a9b16782856p-6, -0x1.36c720c147756p-60},  // 2
+    {0x1.e900000000000p-1, 0x1.788595a3577bap-5, 0x1.e5ef898b67923p-59},  // 3
+    {0x1.e200000000000p-1, 0x1.eea31c006b87cp-5, -0x1.3e4fc93b7b66cp-59},  // 4
+    {0x1.db00000000000p-1, 0x1.333d7f8183f4bp-4, 0x1.a92afc8ef70b1p-58},  // 5
+    {0x1.d400000000000p-1, 0x1.700d30aeac0e1p-4, -0x1.72566212cdd05p-61},  // 6
+    {0x1.cd80000000000p-1, 0x1.a956d3ecade63p-4, 0x1.e5300b12bd55ep-58},  // 7
+    {0x1.c700000000000p-1, 0x1.e3707ee30487bp-4, 0x1.09ccecd579d99p-58},  // 8
+    {0x1.c100000000000p-1, 0x1.0ce7ecdccc28dp-3, -0x1.692a0055dc959p-57},  // 9
+    {0x1.bb00000000000p-1, 0x1.28753bc11aba5p-3, -0x1.6394d9fa33311p-57},  // 10
+    {0x1.b500000000000p-1, 0x1.4462b9dc9b3dcp-3, -0x1.629c46c186385p-58},  // 11
+    {0x1.af00000000000p-1, 0x1.60b3100b09476p-3, -0x1.5b2623e05016bp-58},  // 12
+    {0x1.a980000000000p-1, 0x1.7b0091651528cp-3, 0x1.4069f303518c8p-57},  // 13
+    {0x1.a400000000000p-1, 0x1.95a5adcf7017fp-3, 0x1.142c507fb7a3dp-58},  // 14
+    {0x1.9f00000000000p-1, 0x1.ae2ca6f672bd4p-3, 0x1.ab5ca9eaa088ap-57},  // 15
+    {0x1.9980000000000p-1, 0x1.c97f8079d44ecp-3, 0x1.61a8c6e6c4ee7p-57},  // 16
+    {0x1.9480000000000p-1, 0x1.e2a877a6b2c12p-3, -0x1.fa21e3df99430p-58},  // 17
+    {0x1.8f80000000000p-1, 0x1.fc218be620a5ep-3, -0x1.6e438c258187fp-58},  // 18
+    {0x1.8b00000000000p-1, 0x1.09aa572e6c6d4p-2, 0x1.43c2e68684d53p-57},  // 19
+    {0x1.8600000000000p-1, 0x1.16b5ccbacfb73p-2, 0x1.66fbd28b40935p-56},  // 20
+    {0x1.8180000000000p-1, 0x1.22981fbef797bp-2, -0x1.0b04ac06cebe0p-59},  // 21
+    {0x1.7d00000000000p-1, 0x1.2e9e2bce12286p-2, 0x1.8251a3b83d97ap-62},  // 22
+    {0x1.7880000000000p-1, 0x1.3ac8ca38e5c5fp-2, -0x1.f7de015f253eep-56},  // 23
+    {0x1.7480000000000p-1, 0x1.45b8c0a17df13p-2, 0x1.dbe305eaf5a20p-56},  // 24
+    {0x1.7000000000000p-1, 0x1.522ae0738a3d8p-2, -0x1.8f7e9b38a6979p-57},  // 25
+    {0x1.6c00000000000p-1, 0x1.5d5bddf595f30p-2, -0x1.6541148cbb8a2p-56},  // 26
+    {0x1.6800000000000p-1, 0x1.68ac83e9c6a14p-2, 0x1.a64eadd740178p-58},  // 27
 };
 // ln2 in a head of 42 bits (e * head exact for |e| < 2^11) and a tail.
 constexpr double kLn2Hi = 0x1.62e42fefa3800p-1;
 constexpr double kLn2Lo = 0x1.ef35793c76730p-45;
 
 // log x for a finite x > 0, as a double-double.
+template <bool forPower>
 Pair logarithmOfPositive(double x) {
   std::uint64_t bits = bitsOf(x);
   int e = static_cast<int>(bits >> 52) - 1023;
@@ -479,31 +512,36 @@ Pair logarithmOfPositive(double x) {
     bits = bitsOf(x * 0x1p64);
     e = static_cast<int>(bits >> 52) - 1023 - 64;
   }
-  double m = fromBits((bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-  if (m > 0x1.6a09e667f3bcdp+0) {
-    m *= 0.5;
+  bits = (bits & 0xFFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+  if (bits > 0x3FF6A09E667F3BCDull) {  // m > sqrt(2): halve it
+    bits -= 1ull << 52;
     ++e;
   }
+  const double m = fromBits(bits);
+  const double mHi = fromBits(bits & ~((1ull << 27) - 1));
+  const double mLo = m - mHi;
   const int i = static_cast<int>(roundToInteger((m - 1.0) * 64.0));
-  const double big = 1.0 + i * 0x1p-6;
-  const double f = m - big;  // exact
-  const double g = f / big;
-  const Pair gs = split(g);  // big has 7 bits: gs.hi * big and gs.lo * big are exact
-  const double gl = ((f - gs.hi * big) - gs.lo * big) / big;
-  const Pair square = twoProduct(g, g);
-  const double halfHi = 0.5 * square.hi;
-  const double halfLo = 0.5 * square.lo + g * gl;
+  const LogCell& cell = kLogCells[i + 19];
+  const Pair gs = twoSum(mHi * cell.inverse - 1.0, mLo * cell.inverse);  // all exact
+  const double g = gs.hi, gl = gs.lo;
   const double* k = kInverse;
-  const double cubic =
-      (g * square.hi) *
-      (k[3] + g * (-k[4] + g * (k[5] + g * (-k[6] + g * (k[7] + g * (-k[8] + g * (k[9] + g * (-k[10] + g * (k[11] - g * k[12])))))))));
-  const Pair& table = kLogOfSixtyFourths[i + 19];
+  const double series =
+      k[3] + g * (-k[4] + g * (k[5] + g * (-k[6] + g * (k[7] + g * (-k[8] + g * (k[9] + g * (-k[10] + g * (k[11] - g * k[12]))))))));
   const double de = e;
-  const Pair s1 = twoSum(de * kLn2Hi, table.hi);
+  const Pair s1 = twoSum(de * kLn2Hi, cell.minusLogHi);
   const Pair s2 = twoSum(s1.hi, g);
-  const Pair s3 = twoSum(s2.hi, -halfHi);
-  const double lo = (s1.lo + s2.lo + s3.lo) + ((de * kLn2Lo + table.lo) + ((gl - halfLo) + cubic));
-  return fastTwoSum(s3.hi, lo);
+  const double small = de * kLn2Lo + cell.minusLogLo;
+  if constexpr (forPower) {
+    const Pair square = twoProduct(g, g);
+    const Pair s3 = twoSum(s2.hi, -0.5 * square.hi);
+    const double lo =
+        (s1.lo + s2.lo + s3.lo) + (small + ((gl - (0.5 * square.lo + g * gl)) + (g * square.hi) * series));
+    return fastTwoSum(s3.hi, lo);
+  } else {
+    const double z = g * g;
+    const double lo = (s1.lo + s2.lo) + (small + (gl + z * (-0.5 + g * series)));
+    return fastTwoSum(s2.hi, lo);
+  }
 }
 
 }  // namespace
@@ -548,15 +586,18 @@ double arcTangent2(double y, double x) {
   const bool swapped = ay > ax;
   const double a = swapped ? ax : ay;
   const double b = swapped ? ay : ax;
-  int eb = 0;
-  std::frexp(b, &eb);
-  int ea = 0;
-  std::frexp(a, &ea);
+  // Biased exponents, of values brought by an exact 2^600 or 2^-600 to
+  // where the scaling below stays within the normal powers of two.
+  const double scaleUp = b < 0x1p-900 ? 0x1p600 : b > 0x1p900 ? 0x1p-600 : 1.0;
+  const int eb = static_cast<int>(bitsOf(b * scaleUp) >> 52);
+  const int ea = static_cast<int>(bitsOf(a * scaleUp) >> 52);
   Pair angle;
   if (eb - ea > 62) {
     angle = {a / b, 0.0};  // atan t = t to within 2^-124 of t
   } else {
-    angle = arcTangentOfRatio(std::ldexp(a, -eb), 0.0, std::ldexp(b, -eb), 0.0);
+    // b to [1, 2) and a with it, exactly (a stays above 2^-63).
+    const double scale = powerOfTwo(1023 - eb);
+    angle = arcTangentOfRatio((a * scaleUp) * scale, 0.0, (b * scaleUp) * scale, 0.0);
   }
   return sign * placeAngle(angle, swapped, left);
 }
@@ -588,7 +629,7 @@ double naturalLogarithm(double x) {
   if (x < 0) return kNaN;
   if (x == 0) return -kInfinity;
   if (std::isinf(x)) return x;
-  return logarithmOfPositive(x).hi;
+  return logarithmOfPositive<false>(x).hi;
 }
 
 double power(double x, double y) {
@@ -598,7 +639,7 @@ double power(double x, double y) {
   if (y == 0 || x == 1) return 1.0;
   if (std::isinf(x)) return y > 0 ? kInfinity : 0.0;
   if (std::isinf(y)) return (x > 1) == (y > 0) ? kInfinity : 0.0;
-  const Pair l = logarithmOfPositive(x);
+  const Pair l = logarithmOfPositive<true>(x);
   // y * log x can reach 2^1024 * 745: far beyond the range of exp.
   const double z = y * l.hi;
   if (z > 710.0) return kInfinity;
