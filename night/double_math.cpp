@@ -525,8 +525,11 @@ Pair logarithmOfPositive(double x) {
   const Pair gs = twoSum(mHi * cell.inverse - 1.0, mLo * cell.inverse);  // all exact
   const double g = gs.hi, gl = gs.lo;
   const double* k = kInverse;
-  const double series =
-      k[3] + g * (-k[4] + g * (k[5] + g * (-k[6] + g * (k[7] + g * (-k[8] + g * (k[9] + g * (-k[10] + g * (k[11] - g * k[12]))))))));
+  // 1/3 - g/4 + g^2/5 - ... - g^9/12 in pairs (Estrin's scheme: a shorter
+  // chain of dependent operations than Horner's).
+  const double g2 = g * g, g4 = g2 * g2;
+  const double series = ((k[3] - g * k[4]) + g2 * (k[5] - g * k[6])) +
+                        g4 * (((k[7] - g * k[8]) + g2 * (k[9] - g * k[10])) + g4 * (k[11] - g * k[12]));
   const double de = e;
   const Pair s1 = twoSum(de * kLn2Hi, cell.minusLogHi);
   const Pair s2 = twoSum(s1.hi, g);
