@@ -3,7 +3,9 @@
 // in the same run: angles of a night's sky in radians, the arcsine and
 // arccosine's -1..1, azimuth quotients in every quadrant, the air mass'
 // exponentials and logarithms, the transmissivity's 10^(-0.4 k (X - 1)),
-// the values and texts of the planner's JSON.
+// the values and texts of the planner's JSON. Run with
+// --benchmark_filter=^night and compare each row with its Libm, Snprintf or
+// Strtod neighbour.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
