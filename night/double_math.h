@@ -7,7 +7,11 @@
 
 namespace quelmaris::night {
 
-// Arguments in radians.
+// Each result is within one ulp of the exact value (nearly always the
+// correctly rounded double). NaN gives NaN; overflow gives infinity and
+// underflow zero, as in C.
+//
+// Arguments in radians, of any size (NaN for infinities).
 double sine(double x);
 double cosine(double x);
 // Principal values in radians: arcSine in -pi/2..pi/2, arcCosine in
@@ -17,8 +21,11 @@ double arcSine(double x);
 double arcCosine(double x);
 double arcTangent2(double y, double x);
 double exponential(double x);
+// -inf at 0, NaN below.
 double naturalLogarithm(double x);
-// x raised to y; x > 0, or x = 0 with y > 0.
+// x raised to y; x > 0, or x = 0 with y > 0 (giving 0). Beyond that
+// domain (x < 0, or x = 0 with y <= 0) the result is NaN; x^0 and 1^y are
+// 1, +inf^y is +inf or 0, and an infinite y gives +inf or 0 as in C.
 double power(double x, double y);
 
 }  // namespace quelmaris::night
