@@ -2,17 +2,21 @@
 order, the rows on the local clock's multiples of the step between sunset
 and sunrise (the repeated hour twice on a night the clocks go back, the
 skipped one absent when they go forward), each row's offset and UTC as
-Python's zoneinfo gives them, the clock change named, and bad input
-rejected with one line and status 2, nothing on standard output.
+Python's zoneinfo gives them, the clock change named, the events as the
+program prints them (local time with its offset) against PyEphem, and bad
+input rejected with one line and status 2, nothing on standard output.
 
 Usage: planner_output_test.py PATH_TO_QUELMARIS_NIGHT
 """
 import datetime as dt
 import json
+import math
 import os
 import subprocess
 import sys
 import zoneinfo
+
+import ephem
 
 PROGRAM = sys.argv[1]
 TOP_KEYS = ["version", "site", "zone", "date", "model", "night", "sun", "moon", "objects", "rows"]
@@ -97,6 +101,61 @@ def check_rows(doc, zone_name, step, where):
     return rows
 
 
+def ephem_observer(lat, lon, height, horizon, when):
+    o = ephem.Observer()
+    o.lat, o.lon, o.elevation, o.pressure = str(lat), str(lon), height, 0
+    o.horizon = horizon
+    o.date = ephem.Date(when.astimezone(dt.timezone.utc).replace(tzinfo=None))
+    return o
+
+
+def ephem_time(d):
+    return ephem.Date(d).datetime().replace(tzinfo=dt.timezone.utc)
+
+
+def check_events_against_ephem(doc, lat, lon, height, ra, dec, where):
+    """The Sun's set and rise, the astronomical twilights, the Moon's first
+    rise and set after 12:00 local, and the object's transit, rising and
+    setting, each the program's local text against PyEphem's instant."""
+    noon = parse_local(doc["rows"][0]["local"]).replace(hour=12, minute=0, second=0)
+    if parse_local(doc["rows"][0]["local"]).hour < 12:
+        noon -= dt.timedelta(days=1)
+
+    def near(text, expected, seconds, name):
+        check(text is not None, f"{where}: {name} missing")
+        if text is not None:
+            error = abs((parse_local(text) - expected).total_seconds())
+            check(error <= seconds, f"{where}: {name} {text} is {error:.1f} s from PyEphem's {expected}")
+
+    for horizon, down, up in [("-0:50", "set", "rise"), ("-18", "astronomical_dusk", "astronomical_dawn")]:
+        o = ephem_observer(lat, lon, height, horizon, noon)
+        near(doc["sun"][down], ephem_time(o.next_setting(ephem.Sun(), use_center=True)), 20, down)
+        o.date = ephem.Date(noon.astimezone(dt.timezone.utc).replace(tzinfo=None) + dt.timedelta(days=1))
+        near(doc["sun"][up], ephem_time(o.previous_rising(ephem.Sun(), use_center=True)), 20, up)
+    o = ephem_observer(lat, lon, height, "-0:34", noon)
+    near(doc["moon"]["rise"], ephem_time(o.next_rising(ephem.Moon())), 60, "moonrise")
+    o = ephem_observer(lat, lon, height, "-0:34", noon)
+    near(doc["moon"]["set"], ephem_time(o.next_setting(ephem.Moon())), 60, "moonset")
+    star = ephem.FixedBody()
+    star._ra, star._dec, star._epoch = ephem.hours(str(ra)), ephem.degrees(str(dec)), ephem.J2000
+    obj = doc["objects"][0]
+    transit = parse_local(obj["transit"])
+    o = ephem_observer(lat, lon, height, "-0:34", transit - dt.timedelta(hours=1))
+    expected_transit = ephem_time(o.next_transit(star))
+    near(obj["transit"], expected_transit, 10, "transit")
+    o.date = ephem.Date(expected_transit.replace(tzinfo=None))
+    try:
+        rising, setting = o.previous_rising(star), o.next_setting(star)
+    except ephem.AlwaysUpError:
+        check(obj["state"] == "always up" and obj["rise"] is None and obj["set"] is None,
+              f"{where}: PyEphem has the object always up")
+    else:
+        near(obj["rise"], ephem_time(rising), 20, "object's rising")
+        near(obj["set"], ephem_time(setting), 20, "object's setting")
+    star.compute(o)
+    check(abs(math.degrees(star.alt) - obj["transit_altitude"]) <= 0.005, f"{where}: transit altitude")
+
+
 def main():
     # A night the clocks go back in Berlin: 02:00-03:00 twice, each row
     # with its own offset.
@@ -109,6 +168,16 @@ def main():
           "berlin: the repeated hour twice")
     check(doc["night"]["clock_change"] == {"at": "2023-10-29T03:00:00+02:00", "from": "+02:00", "to": "+01:00"},
           f"berlin: clock change {doc['night']['clock_change']}")
+
+    # The events as written, against PyEphem: a summer night, a southern
+    # one, and the night the clocks go back.
+    for zone, lat, lon, height, date, ra, dec in [
+            ("America/New_York", 40.4461, -79.9822, 300, "2020-07-14", "18:36:56.34", "38:47:01.3"),
+            ("Australia/Sydney", -33.8688, 151.2093, 58, "2031-04-05", "6:23:57.1", "-52:41:44"),
+            ("Europe/Berlin", 52.52, 13.405, 34, "2023-10-28", "5:16:41.36", "45:59:52.8")]:
+        doc = night(["--site", f"{lat},{lon},{height}", "--zone", zone, "--date", date,
+                     "--object", f"Star={ra},{dec}"])
+        check_events_against_ephem(doc, lat, lon, height, ra, dec, f"{zone} {date}")
 
     # New York springs forward: no row between 02:00 and 03:00.
     doc = night(["--site", "40.7128,-74.006", "--zone", "America/New_York", "--date", "2021-03-13",
