@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "night/command_line.h"
-#include "night/json_writer.h"
+#include "night/json_output.h"
 #include "night/night_plan.h"
 #include "night/time_zone.h"
 
@@ -36,10 +36,11 @@ void nightJson(benchmark::State& state, std::vector<std::string_view> args) {
   std::string text;
   for (auto _ : state) {
     text.clear();
-    JsonWriter writer;
+    OutputWriter writer;
     writer.sink = appendToString;
     writer.context = &text;
-    benchmark::DoNotOptimize(writeNightJson(night, writer));
+    NightPlan plan = planNight(night);
+    benchmark::DoNotOptimize(writeNightJson(plan, writer));
   }
   state.counters["bytes"] = static_cast<double>(text.size());
 }

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "night/command_line.h"
-#include "night/json_writer.h"
+#include "night/csv_output.h"
+#include "night/json_output.h"
 #include "night/night_plan.h"
+#include "night/output_writer.h"
+#include "night/text_output.h"
 #include "night/time_zone.h"
 
 namespace {
@@ -55,6 +58,18 @@ int main(int argc, char** argv) {
   CommandLineResult parsed = parseCommandLine(args, readWholeFile);
   if (!parsed.ok) return rejectWith(parsed.error);
 
+  const NightRequest& request = parsed.request;
+  if (request.help || request.version) {
+    std::string text;
+    if (request.help) text = std::string(helpText());
+    else {
+      std::optional<std::string> zoneData = zoneDatabaseVersion();
+      text = "quelmaris-night " QUELMARIS_VERSION ", zone data " + (zoneData ? *zoneData : "unknown") + "\n";
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written ? 0 : writeFailed;
+  }
+
   ResolvedNight night;
   night.request = std::move(parsed.request);
   night.programVersion = QUELMARIS_VERSION;
@@ -66,9 +81,15 @@ int main(int argc, char** argv) {
   night.date = night.request.date ? *night.request.date
                                   : tonight(night.zone, static_cast<Seconds>(std::time(nullptr)));
 
-  JsonWriter writer;
+  NightPlan plan = planNight(night);
+  OutputWriter writer;
   writer.sink = writeToStandardOutput;
-  bool written = writeNightJson(night, writer);
+  bool written = false;
+  switch (night.request.format) {
+    case Format::text: written = writeNightText(plan, writer); break;
+    case Format::json: written = writeNightJson(plan, writer); break;
+    case Format::csv: written = writeNightCsv(plan, writer); break;
+  }
   if (std::fflush(stdout) != 0 || !written) return writeFailed;
   return 0;
 }

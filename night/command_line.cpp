@@ -283,7 +283,18 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     return true;
   }
   if (option == "--format") {
-    if (value != "json") return reject(parser, option, "expected json");
+    if (value == "text") request.format = Format::text;
+    else if (value == "json") request.format = Format::json;
+    else if (value == "csv") request.format = Format::csv;
+    else return reject(parser, option, "expected text, json or csv");
+    return true;
+  }
+  if (option == "--help") {
+    request.help = true;
+    return true;
+  }
+  if (option == "--version") {
+    request.version = true;
     return true;
   }
   return reject(parser, option, "not an option of quelmaris-night");
@@ -292,15 +303,52 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
 bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
-      "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format"};
+      "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
+      "--help", "--version"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
 }
 
-bool takesValue(std::string_view option) { return option != "--moon-down"; }
+bool takesValue(std::string_view option) {
+  return option != "--moon-down" && option != "--help" && option != "--version";
+}
+
+constexpr std::string_view help = R"(Usage: quelmaris-night --site LAT,LON[,HEIGHT] [OPTION]...
+The night at one site: the Sun's and Moon's events, each object's rising,
+transit, setting and observing windows, and the sky at each step of the clock.
+
+  --site LAT,LON[,HEIGHT]  degrees, decimal or D:M:S, north and east positive;
+                           the height in metres
+  --zone ZONE              IANA zone, UTC or UTC+HH:MM (east positive);
+                           default: the system's
+  --date YYYY-MM-DD        the evening's date, 1900 to 2100; default: tonight
+  --object NAME=RA,DEC     an object (J2000): RA as H:M:S or decimal hours,
+                           DEC as D:M:S or decimal degrees
+  --objects FILE           objects, NAME=RA,DEC a line (# comments allowed)
+  --k K[,K...]             extinction coefficients, magnitudes per air mass
+  --min-altitude DEG       windows: the object at least this high
+  --max-airmass X          windows: the air mass at most X
+  --dark DEPTH             windows: civil, nautical or astronomical darkness
+                           (the default)
+  --moon-distance DEG      windows: at least this far from the Moon
+  --moon-down              windows: the Moon below the horizon
+  --step MINUTES           the table's step on the local clock (default 15)
+  --model MODEL            modern (the default), or calculator: in each row
+                           the numbers the calculator prints
+  --format FORMAT          text (the default), json or csv
+  --help                   this text
+  --version                the program's and the zone data's versions
+
+Example:
+  quelmaris-night --site 40.4461,-79.9822 --zone America/New_York \
+      --date 2020-07-14 --object Vega=18:36:56.34,+38:47:01.3 --k 0.2 \
+      --max-airmass 2
+)";
 
 }  // namespace
+
+std::string_view helpText() { return help; }
 
 bool parseObjectsText(std::string_view text, std::string_view fileName,
                       std::vector<TypedObject>& objects, std::string& error) {
@@ -370,7 +418,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, Fi
     }
     ok = takeValue(parser, option, *value, readFile);
   }
-  if (ok && !parser.seen[siteOption]) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
+  bool nothingComputed = parser.request.help || parser.request.version;
+  if (ok && !nothingComputed && !parser.seen[siteOption]) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
   CommandLineResult result;
   result.ok = ok;
   if (ok) result.request = std::move(parser.request);

@@ -28,6 +28,7 @@ struct TypedObject {
 };
 
 enum class Model { modern, calculator };
+enum class Format { text, json, csv };
 
 struct NightRequest {
   TypedAngle latitude, longitude;
@@ -39,6 +40,9 @@ struct NightRequest {
   Constraints constraints;           // k, darkness and the window constraints
   int stepSeconds = 15 * 60;
   Model model = Model::modern;
+  Format format = Format::text;
+  bool help = false;     // --help: the options, nothing computed
+  bool version = false;  // --version: the versions, nothing computed
 };
 
 // Reads a file's whole text; false when it cannot be read.
@@ -58,6 +62,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args,
 // allowed. A bad line is named as file:line.
 bool parseObjectsText(std::string_view text, std::string_view fileName,
                       std::vector<TypedObject>& objects, std::string& error);
+
+// What --help prints: every option on one line, and an example.
+std::string_view helpText();
 
 // The limits of what the planner reads.
 inline constexpr int firstYear = 1900;

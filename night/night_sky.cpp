@@ -431,7 +431,8 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
   return night;
 }
 
-SkySample sampleSky(const NightSky& night, Instant t) {
+SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,
+                    std::size_t objectCount) {
   SiteFrame site = siteFrame(night.site.latitude, night.site.longitude, night.site.height);
   Sky sky = skyAt(night.ephemeris, site.longitude, t);
   Vec3 here = sitePosition(site, sky.lst);
@@ -440,7 +441,10 @@ SkySample sampleSky(const NightSky& night, Instant t) {
   sample.lst = sky.lst / twoPi * 24;
   sample.sunAltitude = horizontal(site, sky.lst, sky.sun - here).altitude / degree;
   sample.moonAltitude = horizontal(site, sky.lst, moon).altitude / degree;
-  for (std::size_t i = 0; i < night.apparentRa.size(); ++i) {
+  std::size_t end = night.apparentRa.size();
+  if (firstObject > end) firstObject = end;
+  if (objectCount < end - firstObject) end = firstObject + objectCount;
+  for (std::size_t i = firstObject; i < end; ++i) {
     double ra = night.apparentRa[i], dec = night.apparentDec[i];
     double hourAngle = wrapPi(sky.lst - ra);
     Horizontal h = horizontalFromHourAngle(site, hourAngle, dec);

@@ -124,6 +124,9 @@ struct SkySample {
   std::vector<ObjectSample> objects;
 };
 
-SkySample sampleSky(const NightSky& night, Instant t);
+// The sky at t, with the objects firstObject.. (at most objectCount of
+// them) in sample.objects.
+SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject = 0,
+                    std::size_t objectCount = static_cast<std::size_t>(-1));
 
 }  // namespace quelmaris::night

@@ -5,10 +5,14 @@ skipped one absent when they go forward), each row's offset and UTC as
 Python's zoneinfo gives them, the clock change named, the events as the
 program prints them (local time with its offset) against PyEphem, and bad
 input rejected with one line and status 2, nothing on standard output.
+The text format in 80 columns with the JSON's events and one table line
+per row; the CSV with the JSON's numbers.
 
 Usage: planner_output_test.py PATH_TO_QUELMARIS_NIGHT
 """
+import csv
 import datetime as dt
+import io
 import json
 import math
 import os
@@ -212,6 +216,48 @@ def main():
     check(doc["zone"] == "Asia/Tokyo", f"TZ zone: {doc['zone']}")
     check(doc["date"] in (evening.isoformat(), (evening - dt.timedelta(days=1)).isoformat()),
           f"tonight: {doc['date']} at {now}")
+
+    # The same night as text and as CSV.
+    args = ["--site", "40.4461,-79.9822,300", "--zone", "America/New_York", "--date", "2020-07-14",
+            "--object", "Vega=18:36:56.34,+38:47:01.3", "--object", 'Name, "quoted"=16:29:24.46,-26:25:55.2',
+            "--object", "Ünïcödé name that is long=5.5,-5", "--k", "0.2,0.15,0.3", "--step", "30"]
+    doc = night(args)
+    text = run(args).stdout
+    lines = text.splitlines()
+    check(all(len(line) <= 80 for line in lines), "text: a line over 80 columns")
+    sun_set = doc["sun"]["set"][11:19]
+    check(f"sets {sun_set}" in text, f"text: sunset {sun_set}")
+    for o in doc["objects"]:
+        check(o["name"] in text, f"text: {o['name']}")
+        for w in o["windows"]:
+            check(f"{w['start'][11:19]} to {w['end'][11:19]}" in text, "text: a window")
+    table_lines = [line for line in lines if len(line) > 12 and line[2] == ":" and line[9] == ":"]
+    tables = text.count("\nLocal  UT")
+    check(tables >= 2 and len(table_lines) == tables * len(doc["rows"]),
+          f"text: {len(table_lines)} table lines in {tables} tables for {len(doc['rows'])} rows")
+    result = run(args + ["--format", "csv"])
+    records = list(csv.reader(io.StringIO(result.stdout, newline="")))
+    header = records[0]
+    check(header == ["local", "utc", "lst", "sun_altitude", "moon_altitude", "object", "hour_angle", "altitude",
+                     "azimuth", "airmass", "transmissivity_0.2", "transmissivity_0.15", "transmissivity_0.3",
+                     "moon_distance"], f"csv header {header}")
+    raw = json.loads(run(args + ["--format", "json"]).stdout, parse_float=str, parse_int=str)
+    expected = []
+    for row in raw["rows"]:
+        for o, obj in zip(row["objects"], raw["objects"]):
+            fields = [row["local"], row["utc"], row["lst"], row["sun_altitude"], row["moon_altitude"], obj["name"],
+                      o["hour_angle"], o["altitude"], o["azimuth"], o["airmass"], *o["transmissivity"],
+                      o["moon_distance"]]
+            expected.append(["" if f is None else f for f in fields])
+    check(records[1:] == expected, "csv: not the JSON's numbers")
+    crlf = subprocess.run([PROGRAM, *args, "--format", "csv"], capture_output=True).stdout
+    check(crlf.count(b"\r\n") == len(records) and crlf.count(b"\n") == len(records), "csv: CR LF line ends")
+    polar = run(["--site", "69.6492,18.9553", "--zone", "Europe/Oslo", "--date", "2025-06-21"]).stdout
+    check("polar day" in polar, "text: polar day in words")
+    help_text = run(["--help"]).stdout
+    check(all(len(line) <= 80 for line in help_text.splitlines()) and "--moon-distance" in help_text,
+          "help: every option within 80 columns")
+    check(run(["--version"]).stdout.startswith("quelmaris-night "), "version")
 
     # Rejections: one line naming the option, status 2, nothing written.
     for args, option in [(["--site", "45,0", "--zone", "Mars/Olympus"], "--zone"),
