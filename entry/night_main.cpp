@@ -10,6 +10,7 @@
 
 #include "night/command_line.h"
 #include "night/json_writer.h"
+#include "night/named_stars.h"
 #include "night/night_plan.h"
 #include "night/time_zone.h"
 
@@ -54,6 +55,12 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : argc), argv + argc);
   CommandLineResult parsed = parseCommandLine(args, readWholeFile);
   if (!parsed.ok) return rejectWith(parsed.error);
+  if (parsed.request.listStars) {
+    std::string list;
+    writeStarList(list);
+    bool listed = writeToStandardOutput(nullptr, list);
+    return std::fflush(stdout) == 0 && listed ? 0 : writeFailed;
+  }
 
   ResolvedNight night;
   night.request = std::move(parsed.request);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "night/decimal_text.h"
+#include "night/named_stars.h"
 
 namespace quelmaris::night {
 namespace {
@@ -81,17 +82,30 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
-// NAME=RA,DEC; false with the reason in error.
-bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
-  std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) {
-    error = "expected NAME=RA,DEC";
+// A named star's place as the catalogue gives it, its RA and Dec each one
+// decimal field.
+bool namedStarObject(std::string_view name, TypedObject& object, std::string& error) {
+  const NamedStar* star = findNamedStar(name);
+  if (star == nullptr) {
+    error = unknownStarMessage(name);
     return false;
   }
+  object.name = std::string(star->name);
+  object.ra.value = star->ra;
+  object.ra.fields[0] = std::string(star->raText);
+  object.dec.value = star->dec;
+  object.dec.fields[0] = std::string(star->decText);
+  object.pmRa = star->pmRa;
+  object.pmDec = star->pmDec;
+  return true;
+}
+
+// NAME=RA,DEC, or a named star's NAME; false with the reason in error.
+bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
+  std::size_t equals = text.find('=');
   std::string_view name = trimmed(text.substr(0, equals));
-  std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
-  if (name.empty() || place.size() != 2) {
-    error = "expected NAME=RA,DEC";
+  if (equals == std::string_view::npos && (name.empty() || text.find(',') != std::string_view::npos)) {
+    error = "expected NAME=RA,DEC or the name of a star of --list-stars";
     return false;
   }
   if (!validUtf8(name)) {
@@ -103,6 +117,12 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
       error = "the name holds a control character";
       return false;
     }
+  }
+  if (equals == std::string_view::npos) return namedStarObject(name, object, error);
+  std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
+  if (name.empty() || place.size() != 2) {
+    error = "expected NAME=RA,DEC";
+    return false;
   }
   std::optional<TypedAngle> ra = parseAngle(trimmed(place[0]));
   if (!ra || ra->value < 0 || ra->value >= 24) {
@@ -275,6 +295,10 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     request.constraints.moonDown = true;
     return true;
   }
+  if (option == "--list-stars") {
+    request.listStars = true;
+    return true;
+  }
   if (option == "--step") return takeStep(parser, value);
   if (option == "--model") {
     if (value == "modern") request.model = Model::modern;
@@ -292,13 +316,14 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
 bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
-      "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format"};
+      "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
+      "--list-stars"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
 }
 
-bool takesValue(std::string_view option) { return option != "--moon-down"; }
+bool takesValue(std::string_view option) { return option != "--moon-down" && option != "--list-stars"; }
 
 }  // namespace
 
@@ -370,7 +395,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, Fi
     }
     ok = takeValue(parser, option, *value, readFile);
   }
-  if (ok && !parser.seen[siteOption]) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
+  if (ok && !parser.seen[siteOption] && !parser.request.listStars) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
   CommandLineResult result;
   result.ok = ok;
   if (ok) result.request = std::move(parser.request);

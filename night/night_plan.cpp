@@ -1,10 +1,12 @@
 #include "night/night_plan.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "night/calculator_model.h"
 #include "night/decimal_text.h"
+#include "night/named_stars.h"
 #include "night/night_sky.h"
 
 namespace quelmaris::night {
@@ -422,8 +424,14 @@ bool writeNightJson(const ResolvedNight& resolved, JsonWriter& w) {
   Site site{request.latitude.value, request.longitude.value, request.height};
   std::vector<Star> stars;
   stars.reserve(request.objects.size());
-  for (const TypedObject& object : request.objects)
-    stars.push_back(Star{object.name, object.ra.value, object.dec.value});
+  // A named star moved by its proper motion from epoch J2000.0 to the
+  // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
+  double years = (static_cast<double>(midnight) - 946728000.0) / (365.25 * 86400.0);
+  for (const TypedObject& object : request.objects) {
+    Star star{object.name, object.ra.value, object.dec.value};
+    moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
+    stars.push_back(std::move(star));
+  }
   NightSky sky = computeNight(site, stars, request.constraints, static_cast<Instant>(searchStart),
                               static_cast<Instant>(searchEnd), static_cast<Instant>(midnight),
                               static_cast<Instant>(midnight));
