@@ -220,7 +220,8 @@ std::vector<std::string> zoneNames(const std::string& directory) {
         std::string_view line(text.data() + start, end - start);
         start = end + 1;
         // "Z name ..." and "L target name": the name is the second or third word.
-        const int word = line.starts_with("Z ") ? 1 : line.starts_with("L ") ? 2 : 0;
+        const bool separated = line.size() > 1 && (line[1] == ' ' || line[1] == '\t');
+        const int word = !separated ? 0 : line[0] == 'Z' ? 1 : line[0] == 'L' ? 2 : 0;
         if (word == 0) continue;
         std::size_t from = 0;
         for (int i = 0; i < word && from != std::string_view::npos; ++i) {
