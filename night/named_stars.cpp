@@ -67,10 +67,15 @@ const std::vector<NamedStar>& namedStars() {
 }
 
 const NamedStar* findNamedStar(std::string_view typed) {
+  static const std::vector<std::string> foldedNames = [] {
+    std::vector<std::string> names;
+    for (const NamedStar& star : namedStars()) names.push_back(foldedName(star.name));
+    return names;
+  }();
   std::string folded = foldedName(typed);
   if (folded.empty()) return nullptr;
-  for (const NamedStar& star : namedStars())
-    if (foldedName(star.name) == folded) return &star;
+  for (std::size_t i = 0; i < foldedNames.size(); ++i)
+    if (foldedNames[i] == folded) return &namedStars()[i];
   return nullptr;
 }
 
