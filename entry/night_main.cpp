@@ -11,6 +11,7 @@
 #include "night/command_line.h"
 #include "night/csv_output.h"
 #include "night/json_output.h"
+#include "night/named_stars.h"
 #include "night/night_plan.h"
 #include "night/output_writer.h"
 #include "night/text_output.h"
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
     }
     bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return std::fflush(stdout) == 0 && written ? 0 : writeFailed;
+  }
+  if (request.listStars) {
+    std::string list;
+    writeStarList(list);
+    bool listed = writeToStandardOutput(nullptr, list);
+    return std::fflush(stdout) == 0 && listed ? 0 : writeFailed;
   }
 
   ResolvedNight night;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "night/decimal_text.h"
+#include "night/named_stars.h"
 
 namespace quelmaris::night {
 namespace {
@@ -81,17 +82,30 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
-// NAME=RA,DEC; false with the reason in error.
-bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
-  std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) {
-    error = "expected NAME=RA,DEC";
+// A named star's place as the catalogue gives it, its RA and Dec each one
+// decimal field.
+bool namedStarObject(std::string_view name, TypedObject& object, std::string& error) {
+  const NamedStar* star = findNamedStar(name);
+  if (star == nullptr) {
+    error = unknownStarMessage(name);
     return false;
   }
+  object.name = std::string(star->name);
+  object.ra.value = star->ra;
+  object.ra.fields[0] = std::string(star->raText);
+  object.dec.value = star->dec;
+  object.dec.fields[0] = std::string(star->decText);
+  object.pmRa = star->pmRa;
+  object.pmDec = star->pmDec;
+  return true;
+}
+
+// NAME=RA,DEC, or a named star's NAME; false with the reason in error.
+bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
+  std::size_t equals = text.find('=');
   std::string_view name = trimmed(text.substr(0, equals));
-  std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
-  if (name.empty() || place.size() != 2) {
-    error = "expected NAME=RA,DEC";
+  if (equals == std::string_view::npos && (name.empty() || text.find(',') != std::string_view::npos)) {
+    error = "expected NAME=RA,DEC or the name of a star of --list-stars";
     return false;
   }
   if (!validUtf8(name)) {
@@ -103,6 +117,12 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
       error = "the name holds a control character";
       return false;
     }
+  }
+  if (equals == std::string_view::npos) return namedStarObject(name, object, error);
+  std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
+  if (name.empty() || place.size() != 2) {
+    error = "expected NAME=RA,DEC";
+    return false;
   }
   std::optional<TypedAngle> ra = parseAngle(trimmed(place[0]));
   if (!ra || ra->value < 0 || ra->value >= 24) {
@@ -275,6 +295,10 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     request.constraints.moonDown = true;
     return true;
   }
+  if (option == "--list-stars") {
+    request.listStars = true;
+    return true;
+  }
   if (option == "--step") return takeStep(parser, value);
   if (option == "--model") {
     if (value == "modern") request.model = Model::modern;
@@ -304,14 +328,15 @@ bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
       "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
-      "--help", "--version"};
+      "--help", "--version", "--list-stars"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
 }
 
 bool takesValue(std::string_view option) {
-  return option != "--moon-down" && option != "--help" && option != "--version";
+  return option != "--moon-down" && option != "--help" && option != "--version" &&
+         option != "--list-stars";
 }
 
 constexpr std::string_view help = R"(Usage: quelmaris-night --site LAT,LON[,HEIGHT] [OPTION]...
@@ -324,8 +349,8 @@ transit, setting and observing windows, and the sky at each step of the clock.
                            default: the system's
   --date YYYY-MM-DD        the evening's date, 1900 to 2100; default: tonight
   --object NAME=RA,DEC     an object (J2000): RA as H:M:S or decimal hours,
-                           DEC as D:M:S or decimal degrees
-  --objects FILE           objects, NAME=RA,DEC a line (# comments allowed)
+                           DEC as D:M:S or decimal degrees; or a star's NAME
+  --objects FILE           objects, one a line as --object (# comments)
   --k K[,K...]             extinction coefficients, magnitudes per air mass
   --min-altitude DEG       windows: the object at least this high
   --max-airmass X          windows: the air mass at most X
@@ -337,6 +362,7 @@ transit, setting and observing windows, and the sky at each step of the clock.
   --model MODEL            modern (the default), or calculator: in each row
                            the numbers the calculator prints
   --format FORMAT          text (the default), json or csv
+  --list-stars             the named stars (--object NAME takes one by name)
   --help                   this text
   --version                the program's and the zone data's versions
 
@@ -418,7 +444,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, Fi
     }
     ok = takeValue(parser, option, *value, readFile);
   }
-  bool nothingComputed = parser.request.help || parser.request.version;
+  bool nothingComputed = parser.request.help || parser.request.version || parser.request.listStars;
   if (ok && !nothingComputed && !parser.seen[siteOption]) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
   CommandLineResult result;
   result.ok = ok;

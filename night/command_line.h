@@ -25,6 +25,9 @@ struct TypedObject {
   std::string name;
   TypedAngle ra;   // hours
   TypedAngle dec;  // degrees
+  // A named star's proper motion (mas per Julian year, RA's times cos dec),
+  // from epoch J2000.0; 0 for a place typed.
+  double pmRa = 0, pmDec = 0;
 };
 
 enum class Model { modern, calculator };
@@ -43,6 +46,7 @@ struct NightRequest {
   Format format = Format::text;
   bool help = false;     // --help: the options, nothing computed
   bool version = false;  // --version: the versions, nothing computed
+  bool listStars = false;  // --list-stars: the named stars listed, nothing computed
 };
 
 // Reads a file's whole text; false when it cannot be read.
@@ -58,8 +62,8 @@ struct CommandLineResult {
 CommandLineResult parseCommandLine(const std::vector<std::string_view>& args,
                                    FileReader readFile);
 
-// The objects of a file: one NAME=RA,DEC a line, # comments and blank lines
-// allowed. A bad line is named as file:line.
+// The objects of a file: one NAME=RA,DEC or a named star's NAME a line,
+// # comments and blank lines allowed. A bad line is named as file:line.
 bool parseObjectsText(std::string_view text, std::string_view fileName,
                       std::vector<TypedObject>& objects, std::string& error);
 

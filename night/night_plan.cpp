@@ -1,8 +1,10 @@
 #include "night/night_plan.h"
 
 #include <cmath>
+#include <utility>
 
 #include "night/json_writer.h"
+#include "night/named_stars.h"
 
 namespace quelmaris::night {
 namespace {
@@ -94,8 +96,14 @@ NightPlan planNight(const ResolvedNight& resolved) {
   Site site{request.latitude.value, request.longitude.value, request.height};
   std::vector<Star> stars;
   stars.reserve(request.objects.size());
-  for (const TypedObject& object : request.objects)
-    stars.push_back(Star{object.name, object.ra.value, object.dec.value});
+  // A named star moved by its proper motion from epoch J2000.0 to the
+  // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
+  double years = (static_cast<double>(midnight) - 946728000.0) / (365.25 * 86400.0);
+  for (const TypedObject& object : request.objects) {
+    Star star{object.name, object.ra.value, object.dec.value};
+    moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
+    stars.push_back(std::move(star));
+  }
   plan.sky = computeNight(site, stars, request.constraints, static_cast<Instant>(plan.searchStart),
                           static_cast<Instant>(plan.searchEnd), static_cast<Instant>(midnight),
                           static_cast<Instant>(midnight));

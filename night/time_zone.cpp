@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "night/nearest_names.h"
+
 namespace quelmaris::night {
 namespace {
 
@@ -189,7 +191,75 @@ TimeZoneResult loadTimeZone(std::string_view name, const std::string& directory)
     result.zone = fixedOffsetZone(std::string(name), *offset);
     return result;
   }
-  return loadZoneFile(name, directory);
+  TimeZoneResult file = loadZoneFile(name, directory);
+  if (!file.zone && !unsafeZoneName(name)) {
+    std::error_code code;
+    const std::string dir = directory.empty() ? zoneDirectory() : directory;
+    if (!std::filesystem::exists(dir + "/" + std::string(name), code))
+      file.error = unknownZoneMessage(name, zoneNames(dir));
+  }
+  return file;
+}
+
+std::vector<std::string> zoneNames(const std::string& directory) {
+  const std::string dir = directory.empty() ? zoneDirectory() : directory;
+  std::vector<std::string> names;
+  std::FILE* file = std::fopen((dir + "/tzdata.zi").c_str(), "rb");
+  if (file != nullptr) {
+    std::string text;
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxZoneFileBytes)
+      text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (!failed) {
+      std::size_t start = 0;
+      while (start < text.size()) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        // "Z name ..." and "L target name": the name is the second or third word.
+        const bool separated = line.size() > 1 && (line[1] == ' ' || line[1] == '\t');
+        const int word = !separated ? 0 : line[0] == 'Z' ? 1 : line[0] == 'L' ? 2 : 0;
+        if (word == 0) continue;
+        std::size_t from = 0;
+        for (int i = 0; i < word && from != std::string_view::npos; ++i) {
+          from = line.find_first_not_of(" \t", line.find_first_of(" \t", from));
+        }
+        if (from == std::string_view::npos) continue;
+        std::string_view name = line.substr(from, line.find_first_of(" \t\r", from) - from);
+        if (!name.empty()) names.emplace_back(name);
+      }
+      if (!names.empty()) return names;
+    }
+  }
+  std::error_code code;
+  std::filesystem::recursive_directory_iterator walk(
+      dir, std::filesystem::directory_options::skip_permission_denied, code);
+  for (; !code && walk != std::filesystem::recursive_directory_iterator(); walk.increment(code)) {
+    const std::filesystem::path relative = walk->path().lexically_relative(dir);
+    const std::string name = relative.generic_string();
+    if (walk.depth() == 0 && (name == "posix" || name == "right")) {
+      walk.disable_recursion_pending();
+      continue;
+    }
+    std::error_code kind;
+    if (!walk->is_regular_file(kind)) continue;
+    std::FILE* zone = std::fopen(walk->path().string().c_str(), "rb");
+    if (zone == nullptr) continue;
+    char magic[4] = {};
+    const bool tzif = std::fread(magic, 1, 4, zone) == 4 && std::string_view(magic, 4) == "TZif";
+    std::fclose(zone);
+    if (tzif && !unsafeZoneName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string unknownZoneMessage(std::string_view name, const std::vector<std::string>& candidates) {
+  std::vector<std::string_view> views(candidates.begin(), candidates.end());
+  return "unknown zone \"" + std::string(name) + "\"" + nearestNamesText(name, views);
 }
 
 TimeZoneResult systemTimeZone(const SystemZoneSources& sources) {

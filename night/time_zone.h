@@ -63,8 +63,19 @@ std::string zoneDirectory();
 inline constexpr std::size_t maxZoneFileBytes = 4 * 1024 * 1024;
 
 // "UTC", a fixed offset, or an IANA name read from directory (zoneDirectory()
-// when empty). Errors name the zone: unknown, unsafe, unreadable, not TZif.
+// when empty). Errors name the zone: unknown (with the nearest names of
+// zoneNames(directory)), unsafe, unreadable, not TZif.
 TimeZoneResult loadTimeZone(std::string_view name, const std::string& directory = {});
+
+// The names of the zone database under directory (zoneDirectory() when
+// empty): the zones ("Z name") and links ("L target name") of its
+// tzdata.zi, in that file's order, when it can be read; else every TZif
+// file found under directory, but for posix/ and right/, sorted.
+std::vector<std::string> zoneNames(const std::string& directory = {});
+
+// `unknown zone "NAME"; nearest: A, B, C`, the three of candidates nearest
+// to name (a build with its zones built in passes its own list).
+std::string unknownZoneMessage(std::string_view name, const std::vector<std::string>& candidates);
 
 // Where the system's zone is found; systemTimeZone() fills it from the
 // environment and the usual files.
