@@ -59,6 +59,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args,
 bool parseObjectsText(std::string_view text, std::string_view fileName,
                       std::vector<TypedObject>& objects, std::string& error);
 
+// text with each control character (below 0x20, and 0x7f) written as \xNN,
+// so that a message quoting what was typed stays one line.
+std::string printableLine(std::string_view text);
+
 // The limits of what the planner reads.
 inline constexpr int firstYear = 1900;
 inline constexpr int lastYear = 2100;
