@@ -25,7 +25,7 @@ constexpr int badInput = 2;
 constexpr int writeFailed = 1;
 
 int rejectWith(const std::string& message) {
-  std::string line = "quelmaris-night: " + message + "\n";
+  std::string line = "quelmaris-night: " + printableLine(message) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   return badInput;
 }

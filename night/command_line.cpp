@@ -376,6 +376,23 @@ Example:
 
 std::string_view helpText() { return help; }
 
+std::string printableLine(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string line;
+  line.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      line += c;
+    } else {
+      line += "\\x";
+      line += hex[byte >> 4];
+      line += hex[byte & 15];
+    }
+  }
+  return line;
+}
+
 bool parseObjectsText(std::string_view text, std::string_view fileName,
                       std::vector<TypedObject>& objects, std::string& error) {
   std::size_t lineNumber = 0, start = 0;
@@ -387,7 +404,7 @@ bool parseObjectsText(std::string_view text, std::string_view fileName,
     ++lineNumber;
     std::string where = std::string(fileName) + ":" + std::to_string(lineNumber) + ": ";
     if (line.size() > longestObjectsLine) {
-      error = where + "a line of more than 1000 characters";
+      error = printableLine(where) + "a line of more than 1000 characters";
       return false;
     }
     std::string_view content = trimmed(line);
@@ -395,11 +412,11 @@ bool parseObjectsText(std::string_view text, std::string_view fileName,
     TypedObject object;
     std::string reason;
     if (!parseObject(content, object, reason)) {
-      error = where + reason;
+      error = printableLine(where) + reason;
       return false;
     }
     if (objects.size() >= mostObjects) {
-      error = where + "at most 100000 objects";
+      error = printableLine(where) + "at most 100000 objects";
       return false;
     }
     objects.push_back(object);
@@ -449,7 +466,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, Fi
   CommandLineResult result;
   result.ok = ok;
   if (ok) result.request = std::move(parser.request);
-  else result.error = parser.error;
+  else result.error = printableLine(parser.error);
   return result;
 }
 

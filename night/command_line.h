@@ -70,6 +70,10 @@ bool parseObjectsText(std::string_view text, std::string_view fileName,
 // What --help prints: every option on one line, and an example.
 std::string_view helpText();
 
+// text with each control character (below 0x20, and 0x7f) written as \xNN,
+// so that a message quoting what was typed stays one line.
+std::string printableLine(std::string_view text);
+
 // The limits of what the planner reads.
 inline constexpr int firstYear = 1900;
 inline constexpr int lastYear = 2100;

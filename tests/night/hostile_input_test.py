@@ -1,0 +1,110 @@
+"""quelmaris-night on hostile input: each case is refused with exit status
+2, nothing on standard output, and one line on standard error that names
+what it refuses (the option, or the objects file and its line), however
+long, binary or unreadable the input is.
+
+Usage: hostile_input_test.py PATH_TO_QUELMARIS_NIGHT
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+PROGRAM = sys.argv[1]
+PLACE = ["--site", "40.4461,-79.9822", "--zone", "UTC", "--date", "2020-07-14"]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(args, env=None):
+    return subprocess.run([PROGRAM, *args], capture_output=True, env=env, timeout=60)
+
+
+def write(directory, name, data):
+    path = os.path.join(directory, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch:
+        run_cases(scratch)
+    for failure in failures:
+        print("FAILED:", failure)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+def run_cases(scratch):
+    rng = random.Random(20200714)
+    long_line = write(scratch, "long_line.txt", b"Vega=18.6156,38.7837\nLong=" + b"1" * 1000 + b",0\n")
+    too_many = write(scratch, "too_many.txt",
+                     b"".join(b"S%d=%d.5,%d\n" % (i, i % 24, i % 90 - 45) for i in range(100001)))
+    junk = write(scratch, "junk.bin", bytes(rng.choice(range(1, 256)) for _ in range(65536)))
+    unreadable = write(scratch, "unreadable.txt", b"Vega=18.6156,38.7837\n")
+    os.chmod(unreadable, 0)
+    dangling = os.path.join(scratch, "dangling.txt")
+    os.symlink(os.path.join(scratch, "nowhere"), dangling)
+    digits = "0." + "0" * 100000 + "1"
+
+    # (what, arguments, the start of the line after "quelmaris-night: ")
+    cases = [
+        ("a line over 1000 characters", PLACE + ["--objects", long_line], f"{long_line}:2: "),
+        ("more than 100000 objects in a file", PLACE + ["--objects", too_many], f"{too_many}:100001: "),
+        ("binary junk as the objects file", PLACE + ["--objects", junk], f"{junk}:"),
+        ("a file that cannot be opened", PLACE + ["--objects", dangling], "--objects: "),
+        ("a file whose reading fails", PLACE + ["--objects", "/proc/self/mem"], "--objects: "),
+        ("a directory as the objects file", PLACE + ["--objects", scratch], "--objects: "),
+        ("an option as --site's value", ["--site", "--zone", "UTC"], "--site: "),
+        ("a negative step", PLACE + ["--step", "-5"], "--step: "),
+        ("a negative k", PLACE + ["--k", "-0.1"], "--k: "),
+        ("- as the objects file", PLACE + ["--objects", "-"], "--objects: "),
+        ("--site= empty", ["--site="], "--site: "),
+        ("--site empty", ["--site", ""], "--site: "),
+        ("a latitude of 100000 digits beyond 90", ["--site", "4" + "0" * 100000 + ",0"], "--site: "),
+        ("an RA of 100000 digits", PLACE + ["--object", "X=" + "9" * 100000 + ",0"], "--object: "),
+        ("a height of 100000 digits", ["--site", "0,0," + "1" * 100000], "--site: "),
+        ("--site twice", PLACE + ["--site", "1,1"], "--site: "),
+        ("--zone twice", PLACE + ["--zone", "UTC"], "--zone: "),
+        ("--format twice", PLACE + ["--format", "json", "--format", "json"], "--format: "),
+        ("a line break in an unknown option", PLACE + ["--da\nte", "x"], "--da\\x0ate: "),
+        ("a line break in a zone name", ["--site", "1,2", "--zone", "Europe/\nBerlin"], "--zone: "),
+        ("a line break in an objects file's name", PLACE + ["--objects", scratch + "/a\nb"], "--objects: "),
+    ]
+    if os.geteuid() != 0:  # root reads a file whatever its mode
+        cases.append(("an unreadable file", PLACE + ["--objects", unreadable], "--objects: "))
+    for what, args, start in cases:
+        result = run(args)
+        stderr = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 2, f"{what}: status {result.returncode}")
+        check(result.stdout == b"", f"{what}: {len(result.stdout)} bytes on standard output")
+        check(stderr.count("\n") == 1 and stderr.endswith("\n"), f"{what}: not one line: {stderr[:300]!r}")
+        check(stderr.startswith("quelmaris-night: " + start), f"{what}: {stderr[:300]!r}")
+        check(len(stderr) < 500, f"{what}: a line of {len(stderr)} characters")
+
+    # TZ holding a line break: the system's zone refused on one line too.
+    result = run(["--site", "1,2"], env=dict(os.environ, TZ="Europe/\nBerlin"))
+    check(result.returncode == 2 and result.stdout == b"" and result.stderr.count(b"\n") == 1,
+          f"TZ with a line break: status {result.returncode}, {result.stderr[:300]!r}")
+
+    # What is near the limits and still accepted: a negative latitude (a
+    # value starting with '-'), a latitude of 100000 digits that is
+    # within range, a line of exactly 1000 characters.
+    exact = write(scratch, "exact.txt", b"E=" + b"1" * 991 + b"e-992,0\n")
+    for what, args in [("a negative latitude", ["--site", "-33.87,151.21", "--zone", "UTC"]),
+                       ("a latitude of 100000 digits", ["--site", digits + ",0", "--zone", "UTC"]),
+                       ("a line of 1000 characters", PLACE + ["--objects", exact])]:
+        result = run(args + ["--format", "json"])
+        check(result.returncode == 0 and result.stdout.startswith(b"{") and result.stderr == b"",
+              f"{what}: status {result.returncode}, {result.stderr[:300]!r}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
