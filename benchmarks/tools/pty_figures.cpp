@@ -20,6 +20,10 @@
 //   pty_figures memory  PROGRAM CXX-BASELINE REPETITIONS
 //       peak resident memory (VmHWM) at the continue question, against a
 //       C++ program that waits on a read
+//   pty_figures night   PLANNER CALCULATOR REPETITIONS ARGUMENT...
+//       time from fork until PLANNER, run with the ARGUMENTs, has ended
+//       and its last byte has been read, against CALCULATOR's start-up to
+//       its continue question measured as startup measures it
 //
 // Every program runs as the session leader of a fresh 80x24 pseudo-terminal,
 // its controlling terminal on standard input, output and error. The driver
@@ -662,6 +666,76 @@ int memory(const std::string& program, const std::string& baseline, int repetiti
   return 0;
 }
 
+// ---------------------------------------------------------------------------
+
+// Time from just before fork until the program has ended and every byte it
+// wrote has been read; seconds, or a negative value when it did not end
+// with status 0 after writing something.
+double timeWholeRun(const std::vector<std::string>& command, std::size_t& bytes) {
+  Run run;
+  const Clock::time_point start = Clock::now();
+  if (!run.launch(command)) return -1;
+  if (!run.waitUntil([&] { return run.exited; }, 60000)) return -1;
+  run.readAvailable();
+  const Clock::time_point end = Clock::now();
+  bytes = run.output.size();
+  const bool ok = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && bytes > 0;
+  return ok ? secondsSince(start, end) : -1;
+}
+
+int night(const std::string& planner, const std::string& calculator, int repetitions,
+          const std::vector<std::string>& arguments) {
+  const Recording expected = recordOpening(calculator);
+  if (!expected.ok) {
+    std::fprintf(stderr, "pty_figures: %s did not reach its continue question\n", calculator.c_str());
+    return 1;
+  }
+  std::vector<std::string> command = {planner};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<double> plannerTimes, calculatorTimes;
+  std::size_t bytes = 0;
+  int failedRuns = 0, calculatorMismatches = 0;
+  constexpr int warmUp = 10;
+  for (int i = 0; i < warmUp + repetitions; ++i) {
+    // Alternate which goes first, so neither always follows the other.
+    double plannerSeconds = 0;
+    StartupRun calculatorRun;
+    if (i % 2) {
+      plannerSeconds = timeWholeRun(command, bytes);
+      calculatorRun = timeStartup(calculator, expected, nullptr);
+    } else {
+      calculatorRun = timeStartup(calculator, expected, nullptr);
+      plannerSeconds = timeWholeRun(command, bytes);
+    }
+    if (i < warmUp) continue;
+    if (plannerSeconds < 0) {
+      ++failedRuns;
+      continue;
+    }
+    plannerTimes.push_back(plannerSeconds);
+    calculatorTimes.push_back(calculatorRun.seconds);
+    calculatorMismatches += !calculatorRun.sameBytes;
+  }
+  if (plannerTimes.empty()) {
+    std::fprintf(stderr, "pty_figures: %s failed in every run\n", planner.c_str());
+    return 1;
+  }
+  const double plannerMedian = median(plannerTimes) * 1000;
+  const double calculatorMedian = median(calculatorTimes) * 1000;
+  std::printf("  %d runs each after %d untimed; the planner wrote %zu bytes, 80x24\n", repetitions, warmUp, bytes);
+  std::printf("  planner:    median %.3f ms, min %.3f ms, max %.3f ms; runs that failed: %d\n", plannerMedian,
+              *std::min_element(plannerTimes.begin(), plannerTimes.end()) * 1000,
+              *std::max_element(plannerTimes.begin(), plannerTimes.end()) * 1000, failedRuns);
+  std::printf("  calculator: median %.3f ms, min %.3f ms, max %.3f ms; runs whose bytes differed: %d\n",
+              calculatorMedian, *std::min_element(calculatorTimes.begin(), calculatorTimes.end()) * 1000,
+              *std::max_element(calculatorTimes.begin(), calculatorTimes.end()) * 1000, calculatorMismatches);
+  row("night planner: one object's night, whole process to its last byte (median of " +
+          std::to_string(repetitions) + ")",
+      format("%.3f ms", plannerMedian), format("%.3f ms calculator start-up to its question", calculatorMedian),
+      ratioText(plannerMedian, calculatorMedian));
+  return failedRuns || calculatorMismatches ? 1 : 0;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: pty_figures record PROGRAM SOURCE.c\n"
@@ -669,7 +743,8 @@ int usage() {
                "       pty_figures echo PROGRAM ECHO KEYS\n"
                "       pty_figures paste PROGRAM SINK BYTES REPETITIONS\n"
                "       pty_figures idle PROGRAM SECONDS\n"
-               "       pty_figures memory PROGRAM CXX-BASELINE REPETITIONS\n");
+               "       pty_figures memory PROGRAM CXX-BASELINE REPETITIONS\n"
+               "       pty_figures night PLANNER CALCULATOR REPETITIONS ARGUMENT...\n");
   return 2;
 }
 
@@ -691,5 +766,9 @@ int main(int argc, char** argv) {
   }
   if (what == "idle" && count == 3) return idle(arguments[1], std::atoi(arguments[2].c_str()));
   if (what == "memory" && count == 4) return memory(arguments[1], arguments[2], std::atoi(arguments[3].c_str()));
+  if (what == "night" && count >= 4) {
+    return night(arguments[1], arguments[2], std::atoi(arguments[3].c_str()),
+                 std::vector<std::string>(arguments.begin() + 4, arguments.end()));
+  }
   return usage();
 }

@@ -40,8 +40,10 @@ inline void checkRejection(std::string_view error) {
   check(error.back() != ' ');
 }
 
+// An angle typed has its first field; one not typed (the site of a request
+// that needs none, such as --help) is zero.
 inline void checkAngleFields(const TypedAngle& angle) {
-  check(!angle.fields[0].empty());
+  check(!angle.fields[0].empty() || (angle.value == 0 && angle.fields[1].empty()));
   for (int i = 1; i < 3; ++i)
     check(angle.fields[i].empty() || angle.fields[i].find_first_not_of("0123456789.eE+-") == std::string::npos);
 }
@@ -54,6 +56,7 @@ inline void checkObject(const TypedObject& object) {
   check(within(object.dec.value, -90, 90));
   checkAngleFields(object.ra);
   checkAngleFields(object.dec);
+  check(!object.ra.fields[0].empty() && !object.dec.fields[0].empty());
 }
 
 inline void checkRequest(const NightRequest& request) {

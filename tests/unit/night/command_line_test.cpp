@@ -84,6 +84,7 @@ TEST(CommandLine, EveryOptionRead) {
 TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
   files()["bad.txt"] = "# fine\nOk=1,2\nBroken=25,0\n";
   files()["long.txt"] = "A=1,2\n" + std::string(1001, 'x') + "\n";
+  files()["b\x7f\nad.txt"] = files()["bad.txt"];
   struct Case { std::vector<std::string> args; const char* start; };
   const std::vector<Case> cases = {
       {{"--site", "91,0"}, "--site: the latitude"},
@@ -114,6 +115,11 @@ TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
       {{"--site", "45,0", "--bogus"}, "--bogus: not an option"},
       {{"--site", "45,0", "stray"}, "stray: not an option"},
       {{"--site", "45,0", "--zone"}, "--zone: a value is missing"},
+      // What was typed is quoted with its control characters escaped.
+      {{"--site", "45,0", "--bo\ngus"}, "--bo\\x0agus: not an option"},
+      {{"--site", "45,0", "str\r\nay"}, "str\\x0d\\x0aay: not an option"},
+      {{"--site", "45,0", "--objects", "mis\nsing.txt"}, "--objects: mis\\x0asing.txt cannot be read"},
+      {{"--site", "45,0", "--objects", "b\x7f\nad.txt"}, "b\\x7f\\x0aad.txt:3: expected RA"},
   };
   for (const Case& c : cases) {
     CommandLineResult result = parse(c.args);
