@@ -325,10 +325,16 @@ ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_
     Intervals above;
     double firstCycle = std::floor((dark.front().start - transit) / period) - 1;
     double lastCycle = std::ceil((dark.back().end - transit) / period) + 1;
+    // A cycle whose estimated interval (a steady rate of the hour angle, good
+    // to seconds) misses the dark span by more than a margin is skipped
+    // unrefined: refining it would cost sidereal times far outside the
+    // ephemeris grid, and the intersection would drop it anyway.
+    constexpr double margin = 600;
     for (double n = firstCycle; n <= lastCycle; ++n) {
       Instant t = transit + n * period;
-      above.push_back({object.whenHourAngle(-*h1, t - *h1 / siderealRate),
-                       object.whenHourAngle(*h1, t + *h1 / siderealRate)});
+      Instant start = t - *h1 / siderealRate, end = t + *h1 / siderealRate;
+      if (end < dark.front().start - margin || start > dark.back().end + margin) continue;
+      above.push_back({object.whenHourAngle(-*h1, start), object.whenHourAngle(*h1, end)});
     }
     feasible = intersect(dark, above);
   }
