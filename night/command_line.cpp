@@ -299,6 +299,10 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     request.listStars = true;
     return true;
   }
+  if (option == "--night") {
+    request.nightPalette = true;
+    return true;
+  }
   if (option == "--step") return takeStep(parser, value);
   if (option == "--model") {
     if (value == "modern") request.model = Model::modern;
@@ -310,7 +314,8 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     if (value == "text") request.format = Format::text;
     else if (value == "json") request.format = Format::json;
     else if (value == "csv") request.format = Format::csv;
-    else return reject(parser, option, "expected text, json or csv");
+    else if (value == "svg") request.format = Format::svg;
+    else return reject(parser, option, "expected text, json, csv or svg");
     return true;
   }
   if (option == "--help") {
@@ -328,7 +333,7 @@ bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
       "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
-      "--help", "--version", "--list-stars"};
+      "--help", "--version", "--list-stars", "--night"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
@@ -336,7 +341,7 @@ bool isOption(std::string_view option) {
 
 bool takesValue(std::string_view option) {
   return option != "--moon-down" && option != "--help" && option != "--version" &&
-         option != "--list-stars";
+         option != "--list-stars" && option != "--night";
 }
 
 constexpr std::string_view help = R"(Usage: quelmaris-night --site LAT,LON[,HEIGHT] [OPTION]...
@@ -361,7 +366,9 @@ transit, setting and observing windows, and the sky at each step of the clock.
   --step MINUTES           the table's step on the local clock (default 15)
   --model MODEL            modern (the default), or calculator: in each row
                            the numbers the calculator prints
-  --format FORMAT          text (the default), json or csv
+  --format FORMAT          text (the default), json, csv, or svg: the night
+                           as a chart
+  --night                  the chart in deep red on black, for the telescope
   --list-stars             the named stars (--object NAME takes one by name)
   --help                   this text
   --version                the program's and the zone data's versions
