@@ -100,9 +100,11 @@ bool namedStarObject(std::string_view name, TypedObject& object, std::string& er
   return true;
 }
 
-// NAME=RA,DEC, or a named star's NAME; false with the reason in error.
+// NAME=RA,DEC, or a named star's NAME; false with the reason in error. The
+// place holds no '=', so the name is all before the last one and may hold
+// '=' itself.
 bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
-  std::size_t equals = text.find('=');
+  std::size_t equals = text.rfind('=');
   std::string_view name = trimmed(text.substr(0, equals));
   if (equals == std::string_view::npos && (name.empty() || text.find(',') != std::string_view::npos)) {
     error = "expected NAME=RA,DEC or the name of a star of --list-stars";

@@ -36,7 +36,7 @@ struct Palette {
 const Palette& paletteOf(ChartPalette palette) {
   static const Palette day{
       "#fff", "#222", "#555", "#c4ccd8",
-      {"#fff", "#e8eef7", "#d3deef", "#bccde6", "#a6bbdc"},
+      {"#fff", "#eceff4", "#dadfe8", "#c6cdda", "#b1bacb"},
       "#666", "#b03030",
       {"#1f4e9c", "#c0282d", "#23852f", "#d9700b", "#7b3fa8", "#7a4a32", "#c43c92", "#3a3a3a",
        "#8a8a10", "#12829a"},
@@ -45,7 +45,7 @@ const Palette& paletteOf(ChartPalette palette) {
   // at most half the red.
   static const Palette night{
       "#000", "#c00000", "#900000", "#400000",
-      {"#300000", "#220000", "#160000", "#0b0000", "#000"},
+      {"#480000", "#300000", "#200000", "#100000", "#000"},
       "#a00000", "#800000",
       {"#ff2020", "#d04040", "#ff7050"},
       {"", "7 3", "2 2", "9 3 2 3"}};
@@ -173,6 +173,12 @@ std::string attribute(std::string_view name, std::string_view value) {
   return std::string(name) + "=\"" + xmlEscaped(value) + "\"";
 }
 
+// Text drawn over a band of the background's colour, readable over the
+// lines it crosses.
+std::string haloOf(const Palette& palette) {
+  return attribute("stroke", palette.background) + " stroke-width=\"3\" paint-order=\"stroke\"";
+}
+
 // --- The Sun: the twilights as bands ------------------------------------------
 
 int sunPhase(double altitude) {
@@ -270,7 +276,8 @@ void writeTimeAxis(Svg& svg, const std::vector<Tick>& ticks, const Frame& frame,
     double x = frame.x(tick.t);
     if (grid) svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.grid));
     svg.line(x, tickFrom, x, tickTo, attribute("stroke", palette.axis));
-    if (tick.hourOfDay % every == 0)
+    // (None so near the left edge that it would run into the caption.)
+    if (tick.hourOfDay % every == 0 && x >= plotLeft + 12)
       svg.text(x, labelY, twoDigits(tick.hourOfDay) + ":00", "text-anchor=\"middle\"");
   }
   svg.text(plotLeft - 8, labelY, caption, "text-anchor=\"end\" font-weight=\"bold\"");
@@ -308,7 +315,7 @@ void writeAltitudeAxes(Svg& svg, const NightPlan& plan, const Palette& palette) 
 void writeConstraints(Svg& svg, const NightPlan& plan, const Palette& palette) {
   const Constraints& c = plan.sky.constraints;
   std::string style = attribute("stroke", palette.constraint) + " stroke-dasharray=\"4 3\"";
-  std::string label = "text-anchor=\"end\" " + attribute("fill", palette.constraint);
+  std::string label = "text-anchor=\"end\" " + attribute("fill", palette.constraint) + " " + haloOf(palette);
   svg.raw("<g class=\"constraints\">\n");
   if (c.minAltitude > 0) {
     double y = Frame::y(c.minAltitude);
@@ -335,7 +342,7 @@ void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const
   svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.text) + " stroke-dasharray=\"1 2\"");
   std::string text = "clocks to " + change.toAbbreviation + " (UTC" + offsetText(change.to) + ")";
   bool right = x + 4 + textWidth11(text) <= plotRight;
-  svg.text(right ? x + 4 : x - 4, plotBottom - 6, text, right ? "" : "text-anchor=\"end\"");
+  svg.text(right ? x + 4 : x - 4, plotBottom - 6, text, (right ? "" : "text-anchor=\"end\" ") + haloOf(palette));
   svg.raw("</g>\n");
 }
 
@@ -366,11 +373,12 @@ void writeTracks(Svg& svg, const Frame& frame, const std::vector<Point>& points,
 }
 
 // A label at (x, y) above a line's point, kept inside the plot.
-void writeLabel(Svg& svg, double x, double y, std::string_view text, std::string_view colour) {
+void writeLabel(Svg& svg, double x, double y, std::string_view text, std::string_view colour,
+                std::string_view halo) {
   double half = textWidth11(text) / 2;
   x = std::clamp(x, plotLeft + half + 2, plotRight - half - 2);
   y = y - 6 < plotTop + 12 ? y + 14 : y - 6;
-  svg.text(x, y, text, "class=\"label\" text-anchor=\"middle\" stroke=\"none\" " + attribute("fill", colour));
+  svg.text(x, y, text, std::string("class=\"label\" text-anchor=\"middle\" ") + std::string(halo) + " " + attribute("fill", colour));
 }
 
 // The highest point of a line within the plot, if any is above the horizon.
@@ -392,7 +400,8 @@ void writeMoon(Svg& svg, const NightPlan& plan, const Frame& frame, const std::v
   writeTracks(svg, frame, points, attribute("stroke", palette.moon) + " stroke-dasharray=\"5 4\"");
   svg.raw("</g>\n");
   if (std::optional<Point> top = highest(points))
-    writeLabel(svg, frame.x(top->t), Frame::y(top->altitude), "Moon " + illuminated, palette.moon);
+    writeLabel(svg, frame.x(top->t), Frame::y(top->altitude), "Moon " + illuminated, palette.moon,
+               haloOf(palette));
   svg.raw("</g>\n");
 }
 
@@ -424,13 +433,14 @@ void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_
   if (night.transit && night.transitAltitude && *night.transitAltitude >= 0 && frame.holds(*night.transit)) {
     labelAt = Point{*night.transit, *night.transitAltitude};
     svg.raw("<circle class=\"transit\" cx=\"" + n(frame.x(labelAt->t)) + "\" cy=\"" +
-            n(Frame::y(labelAt->altitude)) + "\" r=\"2.5\" stroke=\"none\" " +
-            attribute("fill", style.colour) + "/>\n");
+            n(Frame::y(labelAt->altitude)) + "\" r=\"3.5\" " + attribute("fill", style.colour) + " " +
+            attribute("stroke", palette.background) + " stroke-width=\"1.2\"/>\n");
   } else {
     labelAt = highest(points);
   }
   if (labelAt)
-    writeLabel(svg, frame.x(labelAt->t), Frame::y(labelAt->altitude), shortened(name, 40), style.colour);
+    writeLabel(svg, frame.x(labelAt->t), Frame::y(labelAt->altitude), shortened(name, 40), style.colour,
+               haloOf(palette));
   svg.raw("</g>\n");
 }
 
@@ -513,7 +523,7 @@ void writeLegend(Svg& svg, const std::vector<PlacedItem>& placed, const Palette&
         svg.line(p.x, middle, p.x + 20, middle, attribute("stroke", style.colour) + " stroke-width=\"3.5\"");
         break;
       case Swatch::dot:
-        svg.raw("<circle cx=\"" + n(p.x + 10) + "\" cy=\"" + n(middle) + "\" r=\"2.5\" " +
+        svg.raw("<circle cx=\"" + n(p.x + 10) + "\" cy=\"" + n(middle) + "\" r=\"3.5\" " +
                 attribute("fill", style.colour) + "/>\n");
         break;
       case Swatch::band:

@@ -90,6 +90,11 @@ TEST(CommandLine, TheChartAndItsNightPalette) {
   ASSERT_TRUE(plain.ok) << plain.error;
   EXPECT_EQ(plain.request.format, Format::json);
   EXPECT_FALSE(parse({"--site", "45,0", "--format=svg"}).request.nightPalette);
+  // A name may hold '=' (and markup): the place is after the last '='.
+  CommandLineResult markup = parse({"--site", "45,0", "--object", "<img src=x onerror=alert(1)>=5:00:00,+20"});
+  ASSERT_TRUE(markup.ok) << markup.error;
+  EXPECT_EQ(markup.request.objects[0].name, "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(markup.request.objects[0].ra.value, 5);
 }
 
 TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
