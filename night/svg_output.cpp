@@ -209,7 +209,8 @@ void writeBands(Svg& svg, const NightPlan& plan, const Frame& frame, const Palet
     while (j + 1 < cuts.size() &&
            sunPhase(sampleSky(plan.sky, (cuts[j] + cuts[j + 1]) / 2, 0, 0).sunAltitude) == phase)
       ++j;
-    double xa = frame.x(cuts[i]), xb = frame.x(cuts[j]);
+    // Edges to the tenth that is written, so that bands meet exactly.
+    double xa = std::round(frame.x(cuts[i]) * 10) / 10, xb = std::round(frame.x(cuts[j]) * 10) / 10;
     svg.rect(xa, plotTop, xb - xa, plotBottom - plotTop,
              attribute("class", phaseNames[phase]) + " " + attribute("fill", palette.bands[phase]));
     i = j;
