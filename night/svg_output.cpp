@@ -278,7 +278,7 @@ void writeTimeAxis(Svg& svg, const std::vector<Tick>& ticks, const Frame& frame,
     if (grid) svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.grid));
     svg.line(x, tickFrom, x, tickTo, attribute("stroke", palette.axis));
     // (None so near the left edge that it would run into the caption.)
-    if (tick.hourOfDay % every == 0 && x >= plotLeft + 12)
+    if (tick.hourOfDay % every == 0 && x >= plotLeft + 9)
       svg.text(x, labelY, twoDigits(tick.hourOfDay) + ":00", "text-anchor=\"middle\"");
   }
   svg.text(plotLeft - 8, labelY, caption, "text-anchor=\"end\" font-weight=\"bold\"");

@@ -52,7 +52,7 @@ POLAR_NIGHT = ["--site", "69.65,18.96", "--zone", "Europe/Oslo", "--date", "2021
                "--object", "Vega", "--object", "Polaris"]
 # The clocks go forward; the night palette.
 SPRING_NIGHT = ["--site", "52.52,13.4", "--zone", "Europe/Berlin", "--date", "2021-03-27",
-                "--object", "Capella", "--object", "Arcturus", "--night"]
+                "--object", "Capella", "--object", "Arcturus", "--object", "Vega", "--night"]
 
 failures = []
 
