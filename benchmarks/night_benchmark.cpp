@@ -1,6 +1,7 @@
 // One object's night in the planner: events, windows and the rows at 15
 // minutes, written as JSON into memory (no process, no output device), to
-// set beside the calculator's one observation (BM_Observation).
+// set beside the calculator's one observation (BM_Observation). Ten
+// objects' night as JSON and as the SVG chart, side by side.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "night/command_line.h"
 #include "night/json_output.h"
 #include "night/night_plan.h"
+#include "night/svg_output.h"
 #include "night/time_zone.h"
 
 namespace {
@@ -20,7 +22,13 @@ bool appendToString(void* context, std::string_view text) {
   return true;
 }
 
-void nightJson(benchmark::State& state, std::vector<std::string_view> args) {
+bool writeJson(const NightPlan& plan, OutputWriter& writer) { return writeNightJson(plan, writer); }
+bool writeSvg(const NightPlan& plan, OutputWriter& writer) {
+  return writeNightSvg(plan, ChartPalette::day, writer);
+}
+
+void nightOutput(benchmark::State& state, std::vector<std::string_view> args,
+                 bool (*write)(const NightPlan&, OutputWriter&)) {
   CommandLineResult parsed = parseCommandLine(args, nullptr);
   TimeZoneResult zone = loadTimeZone("America/New_York");
   if (!parsed.ok || !zone.zone) {
@@ -40,9 +48,13 @@ void nightJson(benchmark::State& state, std::vector<std::string_view> args) {
     writer.sink = appendToString;
     writer.context = &text;
     NightPlan plan = planNight(night);
-    benchmark::DoNotOptimize(writeNightJson(plan, writer));
+    benchmark::DoNotOptimize(write(plan, writer));
   }
   state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+void nightJson(benchmark::State& state, std::vector<std::string_view> args) {
+  nightOutput(state, std::move(args), writeJson);
 }
 
 void BM_NightOneObject(benchmark::State& state) {
@@ -57,5 +69,18 @@ void BM_NightOneObjectCalculatorModel(benchmark::State& state) {
                     "--object", "Vega=18:36:56.34,+38:47:01.3", "--k", "0.2", "--model", "calculator"});
 }
 BENCHMARK(BM_NightOneObjectCalculatorModel)->Unit(benchmark::kMicrosecond);
+
+// The README's night with ten named stars.
+const std::vector<std::string_view> tenObjects = {
+    "--site", "40.4461,-79.9822,300", "--zone", "America/New_York", "--date", "2020-07-14",
+    "--object", "Vega", "--object", "Altair", "--object", "Deneb", "--object", "Arcturus",
+    "--object", "Antares", "--object", "Spica", "--object", "Polaris", "--object", "Capella",
+    "--object", "Fomalhaut", "--object", "Rasalhague", "--k", "0.2", "--max-airmass", "2"};
+
+void BM_NightTenObjectsJson(benchmark::State& state) { nightOutput(state, tenObjects, writeJson); }
+BENCHMARK(BM_NightTenObjectsJson)->Unit(benchmark::kMicrosecond);
+
+void BM_NightTenObjectsSvg(benchmark::State& state) { nightOutput(state, tenObjects, writeSvg); }
+BENCHMARK(BM_NightTenObjectsSvg)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -100,9 +100,11 @@ bool namedStarObject(std::string_view name, TypedObject& object, std::string& er
   return true;
 }
 
-// NAME=RA,DEC, or a named star's NAME; false with the reason in error.
+// NAME=RA,DEC, or a named star's NAME; false with the reason in error. The
+// place holds no '=', so the name is all before the last one and may hold
+// '=' itself.
 bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
-  std::size_t equals = text.find('=');
+  std::size_t equals = text.rfind('=');
   std::string_view name = trimmed(text.substr(0, equals));
   if (equals == std::string_view::npos && (name.empty() || text.find(',') != std::string_view::npos)) {
     error = "expected NAME=RA,DEC or the name of a star of --list-stars";
@@ -299,6 +301,10 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     request.listStars = true;
     return true;
   }
+  if (option == "--night") {
+    request.nightPalette = true;
+    return true;
+  }
   if (option == "--step") return takeStep(parser, value);
   if (option == "--model") {
     if (value == "modern") request.model = Model::modern;
@@ -310,7 +316,8 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     if (value == "text") request.format = Format::text;
     else if (value == "json") request.format = Format::json;
     else if (value == "csv") request.format = Format::csv;
-    else return reject(parser, option, "expected text, json or csv");
+    else if (value == "svg") request.format = Format::svg;
+    else return reject(parser, option, "expected text, json, csv or svg");
     return true;
   }
   if (option == "--help") {
@@ -328,7 +335,7 @@ bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
       "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
-      "--help", "--version", "--list-stars"};
+      "--help", "--version", "--list-stars", "--night"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
@@ -336,7 +343,7 @@ bool isOption(std::string_view option) {
 
 bool takesValue(std::string_view option) {
   return option != "--moon-down" && option != "--help" && option != "--version" &&
-         option != "--list-stars";
+         option != "--list-stars" && option != "--night";
 }
 
 constexpr std::string_view help = R"(Usage: quelmaris-night --site LAT,LON[,HEIGHT] [OPTION]...
@@ -361,7 +368,9 @@ transit, setting and observing windows, and the sky at each step of the clock.
   --step MINUTES           the table's step on the local clock (default 15)
   --model MODEL            modern (the default), or calculator: in each row
                            the numbers the calculator prints
-  --format FORMAT          text (the default), json or csv
+  --format FORMAT          text (the default), json, csv, or svg: the night
+                           as a chart
+  --night                  the chart in deep red on black, for the telescope
   --list-stars             the named stars (--object NAME takes one by name)
   --help                   this text
   --version                the program's and the zone data's versions

@@ -31,7 +31,7 @@ struct TypedObject {
 };
 
 enum class Model { modern, calculator };
-enum class Format { text, json, csv };
+enum class Format { text, json, csv, svg };
 
 struct NightRequest {
   TypedAngle latitude, longitude;
@@ -47,6 +47,7 @@ struct NightRequest {
   bool help = false;     // --help: the options, nothing computed
   bool version = false;  // --version: the versions, nothing computed
   bool listStars = false;  // --list-stars: the named stars listed, nothing computed
+  bool nightPalette = false;  // --night: the chart in red on black
 };
 
 // Reads a file's whole text; false when it cannot be read.

@@ -5,6 +5,7 @@
 #include "night/named_stars.h"
 #include "night/night_plan.h"
 #include "night/output_writer.h"
+#include "night/svg_output.h"
 #include "night/text_output.h"
 
 #ifndef QUELMARIS_VERSION
@@ -64,6 +65,10 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
     case Format::text: written = writeNightText(plan, writer); break;
     case Format::json: written = writeNightJson(plan, writer); break;
     case Format::csv: written = writeNightCsv(plan, writer); break;
+    case Format::svg:
+      written = writeNightSvg(plan, night.request.nightPalette ? ChartPalette::night : ChartPalette::day,
+                              writer);
+      break;
   }
   return written ? nightWritten : nightOutputFailed;
 }

@@ -81,6 +81,22 @@ TEST(CommandLine, EveryOptionRead) {
   EXPECT_EQ(r.model, Model::calculator);
 }
 
+TEST(CommandLine, TheChartAndItsNightPalette) {
+  CommandLineResult chart = parse({"--site", "45,0", "--format", "svg", "--night"});
+  ASSERT_TRUE(chart.ok) << chart.error;
+  EXPECT_EQ(chart.request.format, Format::svg);
+  EXPECT_TRUE(chart.request.nightPalette);
+  CommandLineResult plain = parse({"--night", "--site", "45,0", "--format", "json"});
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_EQ(plain.request.format, Format::json);
+  EXPECT_FALSE(parse({"--site", "45,0", "--format=svg"}).request.nightPalette);
+  // A name may hold '=' (and markup): the place is after the last '='.
+  CommandLineResult markup = parse({"--site", "45,0", "--object", "<img src=x onerror=alert(1)>=5:00:00,+20"});
+  ASSERT_TRUE(markup.ok) << markup.error;
+  EXPECT_EQ(markup.request.objects[0].name, "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(markup.request.objects[0].ra.value, 5);
+}
+
 TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
   files()["bad.txt"] = "# fine\nOk=1,2\nBroken=25,0\n";
   files()["long.txt"] = "A=1,2\n" + std::string(1001, 'x') + "\n";
@@ -112,6 +128,7 @@ TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
       {{"--site", "45,0", "--model", "old"}, "--model: expected"},
       {{"--site", "45,0", "--format", "xml"}, "--format: expected"},
       {{"--site", "45,0", "--moon-down=yes"}, "--moon-down: takes no value"},
+      {{"--site", "45,0", "--format", "svg", "--night=red"}, "--night: takes no value"},
       {{"--site", "45,0", "--bogus"}, "--bogus: not an option"},
       {{"--site", "45,0", "stray"}, "stray: not an option"},
       {{"--site", "45,0", "--zone"}, "--zone: a value is missing"},
