@@ -303,8 +303,10 @@ TEST(TimeZone, SystemZone) {
     EXPECT_FALSE(result.error.empty());
   }
 
+#ifndef _WIN32
   // /etc/localtime: a link into a zoneinfo directory is named by its
-  // target; a copy by /etc/timezone, or else "localtime".
+  // target; a copy by /etc/timezone, or else "localtime". (Windows takes
+  // its own zone instead: night/zones/windows_zones.h.)
   std::ifstream in(zoneDirectory() + "/Asia/Kolkata", std::ios::binary);
   const std::string kolkata((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string copy = scratch.write("copy", kolkata);
@@ -332,6 +334,7 @@ TEST(TimeZone, SystemZone) {
   SystemZoneSources broken;
   broken.localtimePath = scratch.write("broken", "not a zone");
   EXPECT_FALSE(systemTimeZone(broken).zone);
+#endif
 }
 
 TEST(TimeZone, DatabaseVersion) {
