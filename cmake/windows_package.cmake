@@ -3,29 +3,34 @@
 #   cmake --build build-windows --target package    (or cpack in build-windows)
 #
 # gives quelmaris-VERSION-win64.zip holding one folder with quelmaris.exe,
-# README.txt and quelmaris.txt, the manual formatted as plain text. Both
-# texts have CRLF line ends, as every Windows editor shows them.
+# quelmaris-night.exe, README.txt, and quelmaris.txt and quelmaris-night.txt,
+# the manuals formatted as plain text. The texts have CRLF line ends, as
+# every Windows editor shows them.
 find_program(GROFF_EXECUTABLE groff REQUIRED)
 
-set(quelmaris_manual_text ${CMAKE_CURRENT_BINARY_DIR}/quelmaris.txt)
+set(quelmaris_manual_texts)
+foreach(page quelmaris quelmaris-night)
+  set(text ${CMAKE_CURRENT_BINARY_DIR}/${page}.txt)
+  add_custom_command(OUTPUT ${text}
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_EXECUTABLE} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1
+            -DOUTPUT=${text} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page}.1 ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Formatting the manual ${page}.1 as plain text"
+    VERBATIM)
+  list(APPEND quelmaris_manual_texts ${text})
+endforeach()
 set(quelmaris_readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
-add_custom_command(OUTPUT ${quelmaris_manual_text}
-  COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_EXECUTABLE} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/doc/quelmaris.1
-          -DOUTPUT=${quelmaris_manual_text} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/quelmaris.1 ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
-  COMMENT "Formatting the manual as plain text"
-  VERBATIM)
 add_custom_command(OUTPUT ${quelmaris_readme_text}
   COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/README.md -DOUTPUT=${quelmaris_readme_text}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
   COMMENT "Copying the README with CRLF line ends"
   VERBATIM)
-add_custom_target(quelmaris_texts ALL DEPENDS ${quelmaris_manual_text} ${quelmaris_readme_text})
+add_custom_target(quelmaris_texts ALL DEPENDS ${quelmaris_manual_texts} ${quelmaris_readme_text})
 add_dependencies(quelmaris quelmaris_texts)
 
-install(TARGETS quelmaris RUNTIME DESTINATION .)
-install(FILES ${quelmaris_readme_text} ${quelmaris_manual_text} DESTINATION .)
+install(TARGETS quelmaris quelmaris-night RUNTIME DESTINATION .)
+install(FILES ${quelmaris_readme_text} ${quelmaris_manual_texts} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME quelmaris)

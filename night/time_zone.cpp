@@ -40,9 +40,25 @@ TimeZoneResult zoneFailure(std::string_view name, const std::string& message) {
   return result;
 }
 
+// Paths are UTF-8 on every platform; Windows opens them by their UTF-16
+// form (its fopen would read them in the ANSI code page).
+std::filesystem::path pathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::FILE* openForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+std::FILE* openForReading(const std::string& utf8) { return openForReading(pathOf(utf8)); }
+
 // The whole file at path, up to maxZoneFileBytes; else a reason.
 bool readSmallFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openForReading(path);
   if (file == nullptr) {
     error = "cannot open " + path;
     return false;
@@ -81,6 +97,46 @@ TimeZoneResult loadZoneFile(std::string_view name, const std::string& directory)
   return zoneFromTzif(std::string(name), bytes);
 }
 
+const ZoneTableEntry* entryOf(const ZoneTable& table, std::string_view name) {
+  for (const ZoneTableEntry& entry : table.entries)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+// A name looked up in a table only.
+TimeZoneResult loadTableZone(std::string_view name, const ZoneTable& table) {
+  if (std::optional<std::string> reason = unsafeZoneName(name)) return zoneFailure(name, *reason);
+  if (const ZoneTableEntry* entry = entryOf(table, name)) return zoneFromTzif(std::string(name), entry->bytes);
+  return zoneFailure(name, "no such zone in the zone data built in");
+}
+
+// UTC or a fixed offset named as the planner names them.
+std::optional<TimeZone> namedOffsetZone(std::string_view name) {
+  if (name == "UTC") return utcZone();
+  if (std::optional<std::int32_t> offset = parseFixedOffsetName(name))
+    return fixedOffsetZone(std::string(name), *offset);
+  return std::nullopt;
+}
+
+// TZ as the C library reads it: a zone of the database (lookup), else a
+// POSIX TZ string, where "UTC+5" is five hours WEST of Greenwich.
+template <typename Lookup>
+TimeZoneResult zoneOfTz(std::string_view tz, Lookup lookup) {
+  TimeZoneResult result;
+  const bool fileOnly = !tz.empty() && tz.front() == ':';
+  if (fileOnly) tz.remove_prefix(1);
+  if (tz.empty() || tz == "UTC") {
+    result.zone = utcZone();
+    return result;
+  }
+  TimeZoneResult file = lookup(tz);
+  if (file.zone || fileOnly) return file;
+  TimeZoneResult rule = zoneFromPosixRule(tz);
+  if (rule.zone) return rule;
+  return zoneFailure(tz, "TZ names no zone file and is no POSIX TZ string (" + file.error + "; " +
+                             rule.error + ")");
+}
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
                            text.back() == '\t'))
@@ -90,7 +146,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string firstLine(const std::string& path, std::size_t limit) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openForReading(path);
   if (file == nullptr) return {};
   std::string text(limit, '\0');
   text.resize(std::fread(text.data(), 1, limit, file));
@@ -176,35 +232,47 @@ std::optional<std::string> unsafeZoneName(std::string_view name) {
 }
 
 std::string zoneDirectory() {
+#ifdef _WIN32
+  const wchar_t* tzdir = _wgetenv(L"TZDIR");
+  if (tzdir != nullptr && *tzdir != L'\0') {
+    const std::u8string text = std::filesystem::path(tzdir).u8string();
+    return std::string(text.begin(), text.end());
+  }
+#else
   const char* tzdir = std::getenv("TZDIR");
   if (tzdir != nullptr && *tzdir != '\0') return tzdir;
+#endif
   return "/usr/share/zoneinfo";
 }
 
 TimeZoneResult loadTimeZone(std::string_view name, const std::string& directory) {
   TimeZoneResult result;
-  if (name == "UTC") {
-    result.zone = utcZone();
-    return result;
-  }
-  if (std::optional<std::int32_t> offset = parseFixedOffsetName(name)) {
-    result.zone = fixedOffsetZone(std::string(name), *offset);
-    return result;
-  }
+  if ((result.zone = namedOffsetZone(name))) return result;
   TimeZoneResult file = loadZoneFile(name, directory);
   if (!file.zone && !unsafeZoneName(name)) {
     std::error_code code;
     const std::string dir = directory.empty() ? zoneDirectory() : directory;
-    if (!std::filesystem::exists(dir + "/" + std::string(name), code))
+    if (!std::filesystem::exists(pathOf(dir + "/" + std::string(name)), code))
       file.error = unknownZoneMessage(name, zoneNames(dir));
   }
   return file;
 }
 
+TimeZoneResult loadTimeZone(std::string_view name, const ZoneTable& table) {
+  TimeZoneResult result;
+  if ((result.zone = namedOffsetZone(name))) return result;
+  if (unsafeZoneName(name) || entryOf(table, name)) return loadTableZone(name, table);
+  std::vector<std::string> names;
+  names.reserve(table.entries.size());
+  for (const ZoneTableEntry& entry : table.entries) names.emplace_back(entry.name);
+  result.error = unknownZoneMessage(name, names);
+  return result;
+}
+
 std::vector<std::string> zoneNames(const std::string& directory) {
   const std::string dir = directory.empty() ? zoneDirectory() : directory;
   std::vector<std::string> names;
-  std::FILE* file = std::fopen((dir + "/tzdata.zi").c_str(), "rb");
+  std::FILE* file = openForReading(dir + "/tzdata.zi");
   if (file != nullptr) {
     std::string text;
     char buffer[16384];
@@ -235,10 +303,11 @@ std::vector<std::string> zoneNames(const std::string& directory) {
     }
   }
   std::error_code code;
+  const std::filesystem::path root = pathOf(dir);
   std::filesystem::recursive_directory_iterator walk(
-      dir, std::filesystem::directory_options::skip_permission_denied, code);
+      root, std::filesystem::directory_options::skip_permission_denied, code);
   for (; !code && walk != std::filesystem::recursive_directory_iterator(); walk.increment(code)) {
-    const std::filesystem::path relative = walk->path().lexically_relative(dir);
+    const std::filesystem::path relative = walk->path().lexically_relative(root);
     const std::string name = relative.generic_string();
     if (walk.depth() == 0 && (name == "posix" || name == "right")) {
       walk.disable_recursion_pending();
@@ -246,7 +315,7 @@ std::vector<std::string> zoneNames(const std::string& directory) {
     }
     std::error_code kind;
     if (!walk->is_regular_file(kind)) continue;
-    std::FILE* zone = std::fopen(walk->path().string().c_str(), "rb");
+    std::FILE* zone = openForReading(walk->path());
     if (zone == nullptr) continue;
     char magic[4] = {};
     const bool tzif = std::fread(magic, 1, 4, zone) == 4 && std::string_view(magic, 4) == "TZif";
@@ -262,25 +331,17 @@ std::string unknownZoneMessage(std::string_view name, const std::vector<std::str
   return "unknown zone \"" + std::string(name) + "\"" + nearestNamesText(name, views);
 }
 
+TimeZoneResult zoneOfTzValue(std::string_view tz, const std::string& directory) {
+  return zoneOfTz(tz, [&](std::string_view name) { return loadZoneFile(name, directory); });
+}
+
+TimeZoneResult zoneOfTzValue(std::string_view tz, const ZoneTable& table) {
+  return zoneOfTz(tz, [&](std::string_view name) { return loadTableZone(name, table); });
+}
+
 TimeZoneResult systemTimeZone(const SystemZoneSources& sources) {
   TimeZoneResult result;
-  if (sources.tz) {
-    std::string_view tz = *sources.tz;
-    const bool fileOnly = !tz.empty() && tz.front() == ':';
-    if (fileOnly) tz.remove_prefix(1);
-    if (tz.empty() || tz == "UTC") {
-      result.zone = utcZone();
-      return result;
-    }
-    // As the C library reads TZ: a file of the zone directory, else a POSIX
-    // TZ string, where "UTC+5" is five hours WEST of Greenwich.
-    TimeZoneResult file = loadZoneFile(tz, sources.directory);
-    if (file.zone || fileOnly) return file;
-    TimeZoneResult rule = zoneFromPosixRule(tz);
-    if (rule.zone) return rule;
-    return zoneFailure(tz, "TZ names no zone file and is no POSIX TZ string (" + file.error + "; " +
-                               rule.error + ")");
-  }
+  if (sources.tz) return zoneOfTzValue(*sources.tz, sources.directory);
 
   std::vector<std::uint8_t> bytes;
   std::string error;

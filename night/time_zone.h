@@ -56,7 +56,9 @@ std::optional<std::int32_t> parseFixedOffsetName(std::string_view name);
 // at most 255 characters. Else the reason.
 std::optional<std::string> unsafeZoneName(std::string_view name);
 
-// $TZDIR if set and not empty, else /usr/share/zoneinfo.
+// $TZDIR if set and not empty, else /usr/share/zoneinfo. (On Windows the
+// variable is read as UTF-16 and given as UTF-8; every path here is UTF-8,
+// opened there with _wfopen.)
 std::string zoneDirectory();
 
 // Files larger than this are not zone files.
@@ -66,6 +68,24 @@ inline constexpr std::size_t maxZoneFileBytes = 4 * 1024 * 1024;
 // when empty). Errors name the zone: unknown (with the nearest names of
 // zoneNames(directory)), unsafe, unreadable, not TZif.
 TimeZoneResult loadTimeZone(std::string_view name, const std::string& directory = {});
+
+// A zone database held in memory, as a build without a zone directory
+// compiles it in: every zone and link name of tzdata.zi, in that file's
+// order, with its TZif bytes (a link's are its target's), and the
+// database's version.
+struct ZoneTableEntry {
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
+};
+struct ZoneTable {
+  std::span<const ZoneTableEntry> entries;
+  std::string_view version;
+};
+
+// As loadTimeZone, from the table: "UTC", a fixed offset, or a name of the
+// table, with the same checks of the name and the same message for one the
+// table has not (its nearest names taken from the table).
+TimeZoneResult loadTimeZone(std::string_view name, const ZoneTable& table);
 
 // The names of the zone database under directory (zoneDirectory() when
 // empty): the zones ("Z name") and links ("L target name") of its
@@ -96,6 +116,11 @@ struct SystemZoneSources {
 // - else UTC.
 TimeZoneResult systemTimeZone(const SystemZoneSources& sources);
 TimeZoneResult systemTimeZone();
+
+// The zone of a TZ value, as systemTimeZone reads one, its names looked up
+// under directory (zoneDirectory() when empty) or in table.
+TimeZoneResult zoneOfTzValue(std::string_view tz, const std::string& directory = {});
+TimeZoneResult zoneOfTzValue(std::string_view tz, const ZoneTable& table);
 
 // The database's version from the first line of <directory>/tzdata.zi
 // ("# version 2025b" gives "2025b"); nothing when absent or unreadable.

@@ -7,6 +7,9 @@
 # - The platform-neutral unit suites, with GoogleTest built from source
 #   (the extended type's without its comparison with MPFR).
 # - windows_console_tests: the Windows console device on consoles of its own.
+# - night_program: quelmaris-night.exe beside the Linux program named by
+#   -DQUELMARIS_NATIVE_NIGHT=PATH (tests/windows/night_program_test), which
+#   scripts/check passes.
 # - wine_sessions: quelmaris.exe in a pseudo-terminal, driven by a Linux test
 #   program (tests/e2e/wine/) from the native build, named by
 #   -DQUELMARIS_WINE_SESSION_TESTS=PATH; scripts/check passes it.
@@ -20,8 +23,10 @@ add_library(quelmaris_test_support STATIC support/memory_console.cpp)
 target_include_directories(quelmaris_test_support PUBLIC support)
 target_link_libraries(quelmaris_test_support PUBLIC quelmaris_console gtest)
 
-# The suites of tests/CMakeLists.txt, each with its libraries.
-foreach(subsystem extended console astro dialogue devices)
+# The suites of tests/CMakeLists.txt, each with its libraries; the night
+# planner's with its zone data built in (tests/unit/night/embedded_zones_test.cpp).
+set(night_libraries quelmaris_night_zones)
+foreach(subsystem extended console astro dialogue devices night)
   file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
   # The POSIX terminal's own tests need a POSIX system, and its VT
   # encoder's test libvterm, which is not built for Windows; the correctly
@@ -64,4 +69,15 @@ if(QUELMARIS_WINE_SESSION_TESTS)
   add_test(NAME wine_sessions COMMAND ${QUELMARIS_WINE_SESSION_TESTS})
   set_tests_properties(wine_sessions PROPERTIES TIMEOUT ${wine_test_timeout} LABELS e2e
     ENVIRONMENT "QUELMARIS_WINDOWS_BUILD=${PROJECT_BINARY_DIR}")
+endif()
+
+# quelmaris-night.exe against the Linux program: the same bytes from the
+# zone data built in and from the system's zone folder, arguments and file
+# names in UTF-8, no CR added.
+set(QUELMARIS_NATIVE_NIGHT "" CACHE FILEPATH "The native quelmaris-night of the release build")
+if(QUELMARIS_NATIVE_NIGHT AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME night_program COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/night_program_test
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:quelmaris-night> ${QUELMARIS_NATIVE_NIGHT}
+    ${QUELMARIS_WINDOWS_ZONES_XML})
+  set_tests_properties(night_program PROPERTIES TIMEOUT ${wine_test_timeout} LABELS e2e)
 endif()

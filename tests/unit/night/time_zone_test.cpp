@@ -303,8 +303,10 @@ TEST(TimeZone, SystemZone) {
     EXPECT_FALSE(result.error.empty());
   }
 
+#ifndef _WIN32
   // /etc/localtime: a link into a zoneinfo directory is named by its
-  // target; a copy by /etc/timezone, or else "localtime".
+  // target; a copy by /etc/timezone, or else "localtime". (Windows takes
+  // its own zone instead: night/zones/windows_zones.h.)
   std::ifstream in(zoneDirectory() + "/Asia/Kolkata", std::ios::binary);
   const std::string kolkata((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string copy = scratch.write("copy", kolkata);
@@ -332,6 +334,7 @@ TEST(TimeZone, SystemZone) {
   SystemZoneSources broken;
   broken.localtimePath = scratch.write("broken", "not a zone");
   EXPECT_FALSE(systemTimeZone(broken).zone);
+#endif
 }
 
 TEST(TimeZone, DatabaseVersion) {
@@ -374,6 +377,72 @@ TEST(TimeZone, EveryZoneFileOfTheSystemReads) {
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].instant, utc(2020, 3, 8, 7));
     EXPECT_EQ(changes[1].instant, utc(2020, 11, 1, 6));
+  }
+}
+
+// A table of zones in memory looks names up as a zone directory does: links
+// by their own names, UTC and fixed offsets, the same refusals and the
+// same nearest names; and TZ values through it as through a directory.
+TEST(TimeZone, TableOfZones) {
+  if (!haveZoneFiles()) GTEST_SKIP() << "no zone files in " << zoneDirectory();
+  auto bytesOf = [](const std::string& name) {
+    std::ifstream in(zoneDirectory() + "/" + name, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::uint8_t> newYork = bytesOf("America/New_York"), kolkata = bytesOf("Asia/Kolkata");
+  const ZoneTableEntry entries[] = {{"America/New_York", newYork},
+                                    {"Asia/Kolkata", kolkata},
+                                    {"Asia/Calcutta", kolkata},
+                                    {"US/Eastern", newYork}};
+  const ZoneTable table{entries, "2099z"};
+  ScratchDirectory scratch("table");
+  scratch.write("tzdata.zi",
+                "# version 2099z\nZ America/New_York -5 - EST\nZ Asia/Kolkata 5:30 - IST\n"
+                "L Asia/Kolkata Asia/Calcutta\nL America/New_York US/Eastern\n");
+  const std::string directory = scratch.path.string();
+
+  const Seconds july = utc(2020, 7, 1, 12), january2050 = utc(2050, 1, 15, 12);
+  struct Case {
+    const char* name;
+    std::int32_t july, january2050;
+  };
+  for (const Case& c : {Case{"America/New_York", -14400, -18000}, Case{"US/Eastern", -14400, -18000},
+                        Case{"Asia/Calcutta", 19800, 19800}, Case{"UTC", 0, 0},
+                        Case{"UTC-03:30", -12600, -12600}}) {
+    SCOPED_TRACE(c.name);
+    TimeZoneResult result = loadTimeZone(c.name, table);
+    ASSERT_TRUE(result.zone) << result.error;
+    EXPECT_EQ(result.zone->name, c.name);
+    EXPECT_EQ(offsetAt(*result.zone, july).utcOffset, c.july);
+    EXPECT_EQ(offsetAt(*result.zone, january2050).utcOffset, c.january2050);
+  }
+  for (const char* name : {"", "../etc/passwd", "Europe/Ber lin", "Asia/Kolkatta", "Europe/Berlin", "US"}) {
+    SCOPED_TRACE(name);
+    TimeZoneResult fromTable = loadTimeZone(name, table);
+    EXPECT_FALSE(fromTable.zone);
+    EXPECT_EQ(fromTable.error, loadTimeZone(name, directory).error);
+  }
+  EXPECT_EQ(loadTimeZone("Asia/Kolkatta", table).error.rfind("unknown zone \"Asia/Kolkatta\"; nearest: Asia/Kolkata, ", 0), 0u)
+      << loadTimeZone("Asia/Kolkatta", table).error;
+
+  // TZ: a name of the table, else a POSIX rule ("UTC+5" five hours WEST).
+  struct TzCase {
+    const char* tz;
+    const char* name;
+    std::int32_t july;
+  };
+  for (const TzCase& c : {TzCase{":Asia/Calcutta", "Asia/Calcutta", 19800}, TzCase{"US/Eastern", "US/Eastern", -14400},
+                          TzCase{"EST5EDT,M3.2.0,M11.1.0", "EST5EDT,M3.2.0,M11.1.0", -14400},
+                          TzCase{"UTC+5", "UTC+5", -18000}, TzCase{"", "UTC", 0}}) {
+    SCOPED_TRACE(c.tz);
+    TimeZoneResult result = zoneOfTzValue(c.tz, table);
+    ASSERT_TRUE(result.zone) << result.error;
+    EXPECT_EQ(result.zone->name, c.name);
+    EXPECT_EQ(offsetAt(*result.zone, july).utcOffset, c.july);
+  }
+  for (const char* tz : {":Europe/Berlin", "Nowhere/Zone", ":../etc/passwd"}) {
+    EXPECT_FALSE(zoneOfTzValue(tz, table).zone) << tz;
+    EXPECT_FALSE(zoneOfTzValue(tz, directory).zone) << tz;
   }
 }
 
