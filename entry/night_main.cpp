@@ -13,22 +13,9 @@ namespace {
 
 using namespace quelmaris::night;
 
-// An objects file whole, up to a size no list of 100000 objects needs.
+// An objects file whole.
 bool readWholeFile(const std::string& path, std::string& text) {
-  constexpr std::size_t largest = 256u << 20;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[1 << 16];
-  bool ok = true;
-  while (true) {
-    std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, count);
-    if (text.size() > largest) ok = false;
-    if (count < sizeof buffer || !ok) break;
-  }
-  if (std::ferror(file)) ok = false;
-  std::fclose(file);
-  return ok;
+  return readOpenedFile(std::fopen(path.c_str(), "rb"), text);
 }
 
 bool writeToStandardOutput(std::string_view text) {

@@ -59,24 +59,11 @@ bool zoneFolderSet() {
   return folder && !folder->empty();
 }
 
-// An objects file whole, up to a size no list of 100000 objects needs.
+// An objects file whole.
 bool readWholeFile(const std::string& path, std::string& text) {
-  constexpr std::size_t largest = 256u << 20;
   const std::wstring widePath = utf16Of(path);
   if (widePath.empty() || widePath.find(L'\0') != std::wstring::npos) return false;
-  std::FILE* file = _wfopen(widePath.c_str(), L"rb");
-  if (file == nullptr) return false;
-  char buffer[1 << 16];
-  bool ok = true;
-  while (true) {
-    std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, count);
-    if (text.size() > largest) ok = false;
-    if (count < sizeof buffer || !ok) break;
-  }
-  if (std::ferror(file)) ok = false;
-  std::fclose(file);
-  return ok;
+  return readOpenedFile(_wfopen(widePath.c_str(), L"rb"), text);
 }
 
 bool writeToStandardOutput(std::string_view text) {

@@ -30,6 +30,22 @@ int writeWhole(const NightPlatform& platform, std::string_view text) {
 
 }  // namespace
 
+bool readOpenedFile(std::FILE* file, std::string& text) {
+  constexpr std::size_t largest = 256u << 20;
+  if (file == nullptr) return false;
+  char buffer[1 << 16];
+  bool ok = true;
+  while (true) {
+    std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+    text.append(buffer, count);
+    if (text.size() > largest) ok = false;
+    if (count < sizeof buffer || !ok) break;
+  }
+  if (std::ferror(file)) ok = false;
+  std::fclose(file);
+  return ok;
+}
+
 int runNightProgram(const std::vector<std::string_view>& args, const NightPlatform& platform) {
   CommandLineResult parsed = parseCommandLine(args, platform.readFile);
   if (!parsed.ok) return rejectWith(platform, parsed.error);

@@ -3,6 +3,7 @@
 // system's zone, the clock) comes in through one record of functions.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct NightPlatform {
   std::optional<std::string> (*zoneDataVersion)() = nullptr;
   Seconds (*now)() = nullptr;
 };
+
+// An opened objects file read whole and closed; false when reading failed
+// or the file is larger than any list of 100000 objects needs.
+bool readOpenedFile(std::FILE* file, std::string& text);
 
 // Exit statuses.
 inline constexpr int nightWritten = 0;
