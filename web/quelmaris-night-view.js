@@ -64,6 +64,7 @@
     restartButton.hidden = night;
     showTerminal.setAttribute('aria-pressed', String(!night));
     showNightView.setAttribute('aria-pressed', String(night));
+    document.documentElement.classList.toggle('night-view', night);
     document.body.classList.toggle('night-view', night);
     if (night) loadPlanner().catch(() => {});
   }
