@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { top, launchBrowser, openPage, waitMilliseconds } = require('./support.js');
+const { top, launchBrowser, openPage, webIdle, webScreen, waitMilliseconds } = require('./support.js');
 
 const nativeNight = process.env.QUELMARIS_NATIVE_NIGHT || path.join(top, 'build', 'quelmaris-night');
 const screenshotFolder = process.env.QUELMARIS_SCREENSHOTS || path.join(top, 'build-web');
@@ -102,6 +102,11 @@ test('the form typed in: the native planner\'s JSON and chart, laid out as text,
   const { page, problems, requests } = await openNightView(chromium.browser,
     { before: (p) => p.setViewport({ width: 1280, height: 900 }) });
   try {
+    // The terminal program went on as it was: the same grid, the same screen.
+    await page.click('#show-terminal');
+    await webIdle(page);
+    const terminalBefore = await webScreen(page);
+    await page.click('#show-night-view');
     await fillAndPlan(page, pittsburgh);
     const view = await page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
     assert.equal(view.lastError, null, view.lastError);
@@ -141,6 +146,11 @@ test('the form typed in: the native planner\'s JSON and chart, laid out as text,
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).color), 'rgb(160, 0, 0)');
     await screenshot(page, 'night-view-night.png');
     await page.click('#night');
+
+    await page.click('#show-terminal');
+    await webIdle(page);
+    assert.deepEqual(await webScreen(page), terminalBefore);
+    assert.equal(await page.evaluate(() => window.quelmarisPage.state), 'running');
 
     // Only the page's own files, the planner's among them, and nothing else.
     const files = requests.filter((url) => url.startsWith('file:')).map((url) => path.basename(new URL(url).pathname));
@@ -198,7 +208,7 @@ test('a link reopened in a fresh browser, in another zone, gives the same night;
     let href;
     let first;
     try {
-      await fillAndPlan(page, { latitude: '52.52', longitude: '13.405', objects: ['Deneb', 'Altair'], k: '0.25' });
+      await fillAndPlan(page, { latitude: '52.52', longitude: '13.405', height: '', objects: ['Deneb', 'Altair'], k: '0.25' });
       first = await page.evaluate(() => window.quelmarisNightView);
       assert.equal(first.lastError, null, first.lastError);
       assert.equal(first.night.zone, 'Europe/Berlin');
@@ -206,6 +216,12 @@ test('a link reopened in a fresh browser, in another zone, gives the same night;
       const query = new URL(href).searchParams;
       assert.equal(query.get('zone'), 'Europe/Berlin');
       assert.equal(query.get('date'), first.night.date);
+      // Tonight by the planner's own rule: the native planner in the same
+      // zone, at the same moment, without --date (unless the run straddles
+      // the moment the rule changes its answer, the same night).
+      const native = runNative(['--site', '52.52,13.405', '--zone', 'Europe/Berlin', '--object', 'Deneb',
+        '--object', 'Altair', '--k', '0.25', '--format', 'json']);
+      assert.equal(native.output, first.lastJson);
       assert.deepEqual(query.getAll('object'), ['Deneb', 'Altair']);
 
       // The same page again: the site and objects come back from storage.
@@ -316,5 +332,42 @@ test('on a phone held upright: the night before the table, no sideways scrolling
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
+  }
+});
+
+test('"use my location": only where the browser has geolocation, asked only on the click', async () => {
+  const context = await chromium.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.locationAsked = 0;
+      const original = navigator.geolocation.getCurrentPosition.bind(navigator.geolocation);
+      navigator.geolocation.getCurrentPosition = (...args) => {
+        window.locationAsked += 1;
+        return original(...args);
+      };
+    });
+    await context.overridePermissions('file://', ['geolocation']);
+    await page.setGeolocation({ latitude: -31.2733, longitude: 149.0617, accuracy: 10 });
+    await page.goto('file://' + path.join(process.env.QUELMARIS_PAGE || path.join(top, 'build-web', 'page'),
+      'index.html'), { waitUntil: 'load' });
+    await page.click('#show-night-view');
+    assert.equal(await page.evaluate(() => window.locationAsked), 0);
+    await page.click('#nv-locate');
+    await page.waitForFunction(() => document.getElementById('nv-latitude').value !== '', { timeout: waitMilliseconds });
+    assert.deepEqual(await page.evaluate(() => [window.locationAsked, document.getElementById('nv-latitude').value,
+      document.getElementById('nv-longitude').value]), [1, '-31.2733', '149.0617']);
+
+    // Without geolocation, no button.
+    const without = await context.newPage();
+    await without.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.geolocation;
+    });
+    await without.goto('file://' + path.join(process.env.QUELMARIS_PAGE || path.join(top, 'build-web', 'page'),
+      'index.html'), { waitUntil: 'load' });
+    await without.click('#show-night-view');
+    assert.equal(await without.$eval('#nv-locate', (button) => button.hidden), true);
+  } finally {
+    await context.close();
   }
 });
