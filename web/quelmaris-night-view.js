@@ -168,36 +168,41 @@
     state.lastError = text || null;
   }
 
+  // A refusal: its line beside the form, and no night left standing that
+  // the form no longer describes.
+  function refuse(text) {
+    say(text);
+    result.hidden = true;
+    link.hidden = true;
+    state.runs += 1;
+  }
+
   async function plan() {
     state.submittedAt = performance.now();
     state.drawnAt = undefined;
     const values = formValues();
     if (!values.latitude.trim() || !values.longitude.trim()) {
-      say('The site needs a latitude and a longitude.');
-      state.runs += 1;
+      refuse('The site needs a latitude and a longitude.');
       return;
     }
     let module;
     try {
       module = await loadPlanner();
     } catch (error) {
-      say('The planner could not be loaded in this browser.');
-      state.runs += 1;
+      refuse('The planner could not be loaded in this browser.');
       return;
     }
     const args = argumentsOf(values);
     const json = runPlanner(module, [...args, '--format', 'json']);
     if (json.status !== 0) {
-      say(json.error || `The planner stopped with status ${json.status}.`);
-      state.runs += 1;
+      refuse(json.error || `The planner stopped with status ${json.status}.`);
       return;
     }
     let night;
     try {
       night = JSON.parse(json.output);
     } catch (error) {
-      say('The planner\'s answer could not be read.');
-      state.runs += 1;
+      refuse('The planner\'s answer could not be read.');
       return;
     }
     say('');
@@ -303,7 +308,7 @@
         ['Dusk', dusk],
         ['Dawn', dawn],
         ['Darkness', typeof darkness === 'number'
-          ? `${Math.floor(darkness)} h ${Math.round((darkness - Math.floor(darkness)) * 60)} min` : ''],
+          ? `${Math.floor(Math.round(darkness * 60) / 60)} h ${Math.round(darkness * 60) % 60} min` : ''],
         ['Moon', `${moonLine ? moonLine + ', ' : ''}${Math.round(moon.illumination * 100)}% illuminated`],
       ]));
 

@@ -169,14 +169,20 @@ test('a refusal is the planner\'s own line beside the form, and the view keeps w
       [{ ...pittsburgh, zone: 'Mars/Olympus_Mons' }, pittsburghArgs.map((a) => (a === 'America/New_York' ? 'Mars/Olympus_Mons' : a))],
       [{ ...pittsburgh, objects: ['Vega', 'Nosuchstar'] }, pittsburghArgs.map((a) => (a === 'M 13=16:41:41.6,+36:27:41' ? 'Nosuchstar' : a))],
     ];
+    const shown = () => page.evaluate(() => ({
+      message: document.getElementById('nv-message').textContent,
+      night: !document.getElementById('nv-result').hidden,
+      link: !document.getElementById('nv-link').hidden,
+    }));
     for (const [values, args] of cases) {
+      await fillAndPlan(page, pittsburgh);
+      assert.deepEqual(await shown(), { message: '', night: true, link: true });
       await fillAndPlan(page, values);
       const native = runNative([...args, '--format', 'json']);
       assert.equal(native.status, 2);
-      assert.equal(await page.$eval('#nv-message', (m) => m.textContent), native.error);
+      // The refusal alone: the night before it is no longer shown.
+      assert.deepEqual(await shown(), { message: native.error, night: false, link: false });
     }
-    await fillAndPlan(page, pittsburgh);
-    assert.equal(await page.$eval('#nv-message', (m) => m.textContent), '');
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
