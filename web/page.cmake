@@ -35,10 +35,27 @@ target_link_options(quelmaris_web_empty PRIVATE ${quelmaris_web_link_options})
 set_target_properties(quelmaris_web_empty PROPERTIES OUTPUT_NAME quelmaris SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/empty-program)
 
+# The night planner for the page's Night view (entry/night_web_main.cpp):
+# one function called from the page with the arguments, the zones built in.
+# Its own script, quelmaris-night.js, loaded by the page when the view is
+# first opened; -Oz at link for size, the memory grows for long lists.
+#   --no-entry      no main: the page calls quelmaris_night_run
+add_executable(quelmaris_night_web entry/night_web_main.cpp)
+target_link_libraries(quelmaris_night_web PRIVATE quelmaris_night_zones)
+target_link_options(quelmaris_night_web PRIVATE
+  -Oz --no-entry
+  -sMODULARIZE -sEXPORT_NAME=createQuelmarisNight
+  -sSINGLE_FILE -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=HEAPU8)
+set_target_properties(quelmaris_night_web PROPERTIES OUTPUT_NAME quelmaris-night SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/night-web)
+
 set(quelmaris_page_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris.css
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-page.js)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-night-view.js)
 set(quelmaris_page_libraries
   ${QUELMARIS_WEB_MODULES}/@xterm/xterm/lib/xterm.js
   ${QUELMARIS_WEB_MODULES}/@xterm/xterm/css/xterm.css
@@ -51,7 +68,8 @@ function(assemble_page target folder program)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E copy ${quelmaris_page_sources} ${quelmaris_page_libraries} ${folder}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${folder}/quelmaris.js
-    DEPENDS ${program} ${quelmaris_page_sources} ${quelmaris_page_libraries}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quelmaris_night_web> ${folder}/quelmaris-night.js
+    DEPENDS ${program} quelmaris_night_web ${quelmaris_page_sources} ${quelmaris_page_libraries}
     COMMENT "Assembling the page in ${folder}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${folder}/quelmaris.js)

@@ -1,0 +1,94 @@
+// quelmaris-night in the web page: no command line, no files, no standard
+// output. The page writes the arguments into the input buffer (UTF-8, each
+// argument ended by a NUL), calls quelmaris_night_run with the browser's
+// clock, and reads what the program wrote from the output and error buffers.
+// Zones come from the data built in (quelmaris_night_zones); --objects has
+// no files to read and is refused as an unreadable file.
+//
+//   char* quelmaris_night_input(int size)   room for SIZE bytes of arguments
+//   int   quelmaris_night_run(int size, double nowSeconds)
+//                                           the exit status (0, 1 or 2)
+//   const char* quelmaris_night_output() / int quelmaris_night_output_size()
+//   const char* quelmaris_night_error()  / int quelmaris_night_error_size()
+//
+// Each run starts from empty output and error; the buffers stay valid until
+// the next call of quelmaris_night_input or quelmaris_night_run.
+#include <emscripten.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "night/night_program.h"
+#include "night/zones/embedded_zones.h"
+
+namespace {
+
+using namespace quelmaris::night;
+
+std::string input;
+std::string output;
+std::string error;
+Seconds pageNow = 0;
+
+bool noFiles(const std::string&, std::string&) { return false; }
+
+bool writeToOutput(std::string_view text) {
+  output.append(text);
+  return true;
+}
+
+void writeToError(std::string_view line) { error.append(line); }
+
+TimeZoneResult zoneByName(std::string_view name) { return loadTimeZone(name, embeddedZoneTable()); }
+
+// The page always names its zone; without one, the night is UTC's.
+TimeZoneResult zoneOfThePage() { return zoneOfTzValue("", embeddedZoneTable()); }
+
+std::optional<std::string> databaseVersion() { return std::string(embeddedZoneTable().version); }
+
+Seconds clockOfThePage() { return pageNow; }
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* quelmaris_night_input(int size) {
+  input.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  return input.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int quelmaris_night_run(int size, double nowSeconds) {
+  output.clear();
+  error.clear();
+  if (size < 0 || static_cast<std::size_t>(size) > input.size()) size = 0;
+  // Whole seconds since 1970, as time() gives them (Date.now() / 1000).
+  pageNow = std::isfinite(nowSeconds) ? static_cast<Seconds>(std::floor(nowSeconds)) : 0;
+  std::vector<std::string_view> args;
+  const std::string_view all(input.data(), static_cast<std::size_t>(size));
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string_view::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+
+  NightPlatform platform;
+  platform.readFile = noFiles;
+  platform.writeOutput = writeToOutput;
+  platform.writeError = writeToError;
+  platform.loadZone = zoneByName;
+  platform.systemZone = zoneOfThePage;
+  platform.zoneDataVersion = databaseVersion;
+  platform.now = clockOfThePage;
+  return runNightProgram(args, platform);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quelmaris_night_output() { return output.data(); }
+EMSCRIPTEN_KEEPALIVE int quelmaris_night_output_size() { return static_cast<int>(output.size()); }
+EMSCRIPTEN_KEEPALIVE const char* quelmaris_night_error() { return error.data(); }
+EMSCRIPTEN_KEEPALIVE int quelmaris_night_error_size() { return static_cast<int>(error.size()); }
+
+}  // extern "C"

@@ -1,0 +1,379 @@
+// The page's Night view in headless Chromium: the form typed into as a
+// person would, and what the page shows against the native planner
+// (QUELMARIS_NATIVE_NIGHT) run with the same arguments: its JSON byte for
+// byte, its chart's curves, its one-line refusals.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { top, launchBrowser, openPage, webIdle, webScreen, waitMilliseconds } = require('./support.js');
+
+const nativeNight = process.env.QUELMARIS_NATIVE_NIGHT || path.join(top, 'build', 'quelmaris-night');
+const screenshotFolder = process.env.QUELMARIS_SCREENSHOTS || path.join(top, 'build-web');
+
+// The native planner: { status, output, error }.
+function runNative(args) {
+  const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8' });
+  return { status: run.status, output: run.stdout, error: run.stderr.trim() };
+}
+
+function polylines(svg) {
+  return [...svg.matchAll(/<polyline\b[^>]*\bpoints="([^"]*)"/g)].map((match) => match[1]);
+}
+
+// The README's night at Pittsburgh, with a star by name and one by place.
+const pittsburgh = {
+  latitude: '40.4461', longitude: '-79.9822', height: '300', zone: 'America/New_York', date: '2020-07-14',
+  objects: ['Vega', 'M 13=16:41:41.6,+36:27:41'], k: '0.2,0.3', maxAirmass: '2', step: '60',
+};
+const pittsburghArgs = ['--site', '40.4461,-79.9822,300', '--zone', 'America/New_York', '--date', '2020-07-14',
+  '--object', 'Vega', '--object', 'M 13=16:41:41.6,+36:27:41', '--k', '0.2,0.3', '--max-airmass', '2',
+  '--step', '60'];
+
+const fieldIds = {
+  latitude: '#nv-latitude', longitude: '#nv-longitude', height: '#nv-height', zone: '#nv-zone', date: '#nv-date',
+  k: '#nv-k', minAltitude: '#nv-min-altitude', maxAirmass: '#nv-max-airmass', moonDistance: '#nv-moon-distance',
+  step: '#nv-step',
+};
+
+// Opens the page and its Night view (a click on the view's button unless the
+// link opened it), and records any dialog as a problem.
+async function openNightView(browser, options = {}) {
+  const opened = await openPage(browser, { query: '', ...options });
+  opened.page.on('dialog', async (dialog) => {
+    opened.problems.push(`dialog: ${dialog.message()}`);
+    await dialog.dismiss();
+  });
+  if (await opened.page.$eval('#night-view', (view) => view.hidden)) await opened.page.click('#show-night-view');
+  return opened;
+}
+
+// Types the values into the form field by field, as a person would (a
+// click, select all, the text), the objects line by line; then Plan.
+async function fillAndPlan(page, values, { tap = false } = {}) {
+  const runs = await page.evaluate(() => window.quelmarisNightView.runs);
+  for (const [name, selector] of Object.entries(fieldIds)) {
+    if (!(name in values)) continue;
+    if (tap) await page.tap(selector);
+    else await page.click(selector, { clickCount: 3 });
+    await page.$eval(selector, (field) => field.select());
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type(values[name]);
+  }
+  if (values.objects) {
+    await page.click('#nv-objects');
+    await page.$eval('#nv-objects', (field) => field.select());
+    await page.keyboard.press('Backspace');
+    for (const [index, line] of values.objects.entries()) {
+      if (index > 0) await page.keyboard.press('Enter');
+      await page.keyboard.type(line);
+    }
+  }
+  if (tap) await page.tap('#nv-plan');
+  else await page.click('#nv-plan');
+  await waitForRuns(page, runs + 1);
+}
+
+async function waitForRuns(page, count) {
+  await page.waitForFunction((n) => window.quelmarisNightView.runs >= n, { timeout: waitMilliseconds, polling: 20 },
+    count);
+  return page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
+}
+
+async function screenshot(page, name, options = {}) {
+  fs.mkdirSync(screenshotFolder, { recursive: true });
+  const file = path.join(screenshotFolder, name);
+  await page.screenshot({ path: file, ...options });
+  console.log(`screenshot: ${file}`);
+}
+
+let chromium;
+before(async () => {
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium.close();
+});
+
+test('the form typed in: the native planner\'s JSON and chart, laid out as text, day and night', async () => {
+  const { page, problems, requests } = await openNightView(chromium.browser,
+    { before: (p) => p.setViewport({ width: 1280, height: 900 }) });
+  try {
+    // The terminal program went on as it was: the same grid, the same screen.
+    await page.click('#show-terminal');
+    await webIdle(page);
+    const terminalBefore = await webScreen(page);
+    await page.click('#show-night-view');
+    await fillAndPlan(page, pittsburgh);
+    const view = await page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
+    assert.equal(view.lastError, null, view.lastError);
+    const json = runNative([...pittsburghArgs, '--format', 'json']);
+    assert.equal(json.status, 0, json.error);
+    assert.equal(view.lastJson, json.output);
+    const svg = runNative([...pittsburghArgs, '--format', 'svg']);
+    assert.equal(view.lastSvg, svg.output);
+
+    // The chart in the page is the planner's: its curves, point for point.
+    const drawn = await page.$$eval('#nv-chart svg polyline', (lines) => lines.map((l) => l.getAttribute('points')));
+    assert.ok(polylines(svg.output).length >= 3, 'the native chart has the Moon\'s and two objects\' curves');
+    assert.deepEqual(drawn, polylines(svg.output));
+    const size = await page.$eval('#nv-chart svg', (chart) => chart.getBoundingClientRect().width);
+    assert.ok(size > 300, `the chart is ${size} px wide`);
+
+    // The header, the windows and the table from the JSON.
+    const night = JSON.parse(json.output);
+    const text = await page.$eval('#nv-result', (result) => result.innerText);
+    assert.match(text, /The night of Tuesday 2020-07-14/);
+    assert.match(text, /Sun\s+sets 20:49:18, rises 06:02:50/);
+    assert.match(text, /22:47:51 to 04:04:17, best 00:23:38, air mass 1\.000/);
+    const objectNames = await page.$$eval('#nv-windows h3', (names) => names.map((n) => n.textContent));
+    assert.deepEqual(objectNames, ['Vega', 'M 13']);
+    const rows = await page.$$eval('#nv-table tbody tr', (trs) => trs.map((tr) => tr.children[0].textContent));
+    assert.deepEqual(rows, night.rows.map((row) => row.local.slice(11, 16)));
+
+    await screenshot(page, 'night-view.png');
+
+    // Night: the page deep red, and the chart drawn again with --night.
+    await page.click('#night');
+    await page.waitForFunction(() => window.quelmarisNightView.lastSvg.includes('#000'), { timeout: waitMilliseconds });
+    const nightSvg = runNative([...pittsburghArgs, '--format', 'svg', '--night']);
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastSvg), nightSvg.output);
+    assert.deepEqual(await page.$$eval('#nv-chart svg polyline', (l) => l.map((x) => x.getAttribute('points'))),
+      polylines(nightSvg.output));
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).color), 'rgb(160, 0, 0)');
+    await screenshot(page, 'night-view-night.png');
+    await page.click('#night');
+
+    await page.click('#show-terminal');
+    await webIdle(page);
+    assert.deepEqual(await webScreen(page), terminalBefore);
+    assert.equal(await page.evaluate(() => window.quelmarisPage.state), 'running');
+
+    // Only the page's own files, the planner's among them, and nothing else.
+    const files = requests.filter((url) => url.startsWith('file:')).map((url) => path.basename(new URL(url).pathname));
+    assert.ok(files.includes('quelmaris-night.js'));
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('a refusal is the planner\'s own line beside the form, and the view keeps working', async () => {
+  const { page, problems } = await openNightView(chromium.browser);
+  try {
+    const cases = [
+      [{ ...pittsburgh, latitude: '95' }, pittsburghArgs.map((a) => (a === '40.4461,-79.9822,300' ? '95,-79.9822,300' : a))],
+      [{ ...pittsburgh, zone: 'Mars/Olympus_Mons' }, pittsburghArgs.map((a) => (a === 'America/New_York' ? 'Mars/Olympus_Mons' : a))],
+      [{ ...pittsburgh, objects: ['Vega', 'Nosuchstar'] }, pittsburghArgs.map((a) => (a === 'M 13=16:41:41.6,+36:27:41' ? 'Nosuchstar' : a))],
+    ];
+    const shown = () => page.evaluate(() => ({
+      message: document.getElementById('nv-message').textContent,
+      night: !document.getElementById('nv-result').hidden,
+      link: !document.getElementById('nv-link').hidden,
+    }));
+    for (const [values, args] of cases) {
+      await fillAndPlan(page, pittsburgh);
+      assert.deepEqual(await shown(), { message: '', night: true, link: true });
+      await fillAndPlan(page, values);
+      const native = runNative([...args, '--format', 'json']);
+      assert.equal(native.status, 2);
+      // The refusal alone: the night before it is no longer shown.
+      assert.deepEqual(await shown(), { message: native.error, night: false, link: false });
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('an object named as markup shows as those characters in the table and the chart', async () => {
+  const { page, problems } = await openNightView(chromium.browser);
+  const name = '<img src=x onerror=alert(1)>';
+  try {
+    await fillAndPlan(page, { ...pittsburgh, objects: [`${name}=16:41:41.6,+36:27:41`] });
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
+    assert.deepEqual(await page.$$eval('#nv-table th.name', (th) => th.map((x) => x.textContent)), [name]);
+    assert.deepEqual(await page.$$eval('#nv-windows h3', (h) => h.map((x) => x.textContent)), [name]);
+    const chartTexts = await page.$$eval('#nv-chart svg text', (texts) => texts.map((t) => t.textContent));
+    assert.ok(chartTexts.includes(name), `the chart's labels: ${JSON.stringify(chartTexts)}`);
+    assert.equal(await page.$$eval('img', (images) => images.length), 0);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('a link reopened in a fresh browser, in another zone, gives the same night; the site and objects are kept',
+  async () => {
+    // The zone and date left to their defaults: the browser's zone, tonight.
+    const { page, problems } = await openNightView(chromium.browser,
+      { before: (p) => p.emulateTimezone('Europe/Berlin') });
+    let href;
+    let first;
+    try {
+      await fillAndPlan(page, { latitude: '52.52', longitude: '13.405', height: '', objects: ['Deneb', 'Altair'], k: '0.25' });
+      first = await page.evaluate(() => window.quelmarisNightView);
+      assert.equal(first.lastError, null, first.lastError);
+      assert.equal(first.night.zone, 'Europe/Berlin');
+      href = await page.$eval('#nv-link', (a) => a.href);
+      const query = new URL(href).searchParams;
+      assert.equal(query.get('zone'), 'Europe/Berlin');
+      assert.equal(query.get('date'), first.night.date);
+      // Tonight by the planner's own rule: the native planner in the same
+      // zone, at the same moment, without --date (unless the run straddles
+      // the moment the rule changes its answer, the same night).
+      const native = runNative(['--site', '52.52,13.405', '--zone', 'Europe/Berlin', '--object', 'Deneb',
+        '--object', 'Altair', '--k', '0.25', '--format', 'json']);
+      assert.equal(native.output, first.lastJson);
+      assert.deepEqual(query.getAll('object'), ['Deneb', 'Altair']);
+
+      // The same page again: the site and objects come back from storage.
+      await page.reload({ waitUntil: 'load' });
+      await page.click('#show-night-view');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('nv-latitude').value,
+        document.getElementById('nv-longitude').value, document.getElementById('nv-objects').value]),
+      ['52.52', '13.405', 'Deneb\nAltair']);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const fresh = await context.newPage();
+      const freshProblems = [];
+      fresh.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warn') freshProblems.push(m.text()); });
+      fresh.on('pageerror', (error) => freshProblems.push(error.message));
+      await fresh.emulateTimezone('America/Chicago');
+      await fresh.goto(href, { waitUntil: 'load' });
+      const again = await waitForRuns(fresh, 1);
+      assert.equal(again.lastJson, first.lastJson);
+      assert.equal(again.lastSvg, first.lastSvg);
+      assert.equal(await fresh.$eval('#night-view', (v) => v.hidden), false);
+      assert.deepEqual(freshProblems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+test('a malformed link or stored value shows the form with a message', async () => {
+  const links = [
+    ['site=40.4', /site is not LATITUDE,LONGITUDE/],
+    ['site=40,-79&colour=red', /"colour" is not a setting/],
+    ['site=40,-79&zone=UTC&zone=UTC', /"zone" more than once/],
+    ['site=40,-79&moon-down=yes', /moon-down/],
+    ['site=40,-79&date=%E0%A4%A', null],  // a broken escape: the planner's refusal of the date
+  ];
+  for (const [query, expected] of links) {
+    const { page, problems } = await openPage(chromium.browser, { query });
+    try {
+      await page.waitForFunction(() => document.getElementById('nv-message').textContent !== '',
+        { timeout: waitMilliseconds });
+      const shown = await page.evaluate(() => ({
+        view: !document.getElementById('night-view').hidden,
+        form: document.getElementById('nv-form').getBoundingClientRect().height > 0,
+        message: document.getElementById('nv-message').textContent,
+      }));
+      assert.equal(shown.view && shown.form, true, query);
+      if (expected) assert.match(shown.message, expected);
+      else assert.match(shown.message, /^quelmaris-night: --date/);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  }
+
+  const context = await chromium.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto('file://' + path.join(process.env.QUELMARIS_PAGE || path.join(top, 'build-web', 'page'),
+      'index.html'), { waitUntil: 'load' });
+    for (const stored of ['{"latitude": 4', '{"latitude": 40, "objects": "Vega"}', '[1,2]']) {
+      await page.evaluate((text) => localStorage.setItem('quelmaris-night-form', text), stored);
+      await page.reload({ waitUntil: 'load' });
+      await page.click('#show-night-view');
+      const message = await page.$eval('#nv-message', (m) => m.textContent);
+      assert.match(message, /could not be read/, stored);
+      assert.equal(await page.$eval('#nv-form', (f) => f.getBoundingClientRect().height > 0), true);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a phone held upright: the night before the table, no sideways scrolling, day and night', async () => {
+  const { KnownDevices } = require(path.join(top, 'web', 'node_modules', 'puppeteer-core'));
+  const { page, problems } = await openNightView(chromium.browser,
+    { before: (p) => p.emulate(KnownDevices['Pixel 5']) });
+  try {
+    await fillAndPlan(page, pittsburgh, { tap: true });
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
+    const layout = await page.evaluate(() => {
+      const top = (id) => document.getElementById(id).getBoundingClientRect().top;
+      const view = document.getElementById('night-view');
+      const box = document.getElementById('nv-table-box');
+      return {
+        order: ['nv-header', 'nv-windows', 'nv-chart', 'nv-table-box'].map(top),
+        pageWidth: document.documentElement.scrollWidth,
+        windowWidth: window.innerWidth,
+        viewWidth: view.scrollWidth,
+        viewBox: view.clientWidth,
+        chartWidth: document.querySelector('#nv-chart svg').getBoundingClientRect().width,
+        tableScrolls: box.scrollWidth > box.clientWidth,
+      };
+    });
+    const sorted = [...layout.order].sort((a, b) => a - b);
+    assert.deepEqual(layout.order, sorted, 'header, windows, chart, table, from the top');
+    assert.ok(layout.pageWidth <= layout.windowWidth, `the page is ${layout.pageWidth} px wide in ${layout.windowWidth}`);
+    assert.ok(layout.viewWidth <= layout.viewBox, `the view is ${layout.viewWidth} px wide in ${layout.viewBox}`);
+    assert.ok(layout.chartWidth <= layout.windowWidth);
+    assert.equal(layout.tableScrolls, true, 'the wide table scrolls in its own box');
+    await screenshot(page, 'night-view-phone.png', { fullPage: true });
+    await page.tap('#night');
+    await page.waitForFunction(() => window.quelmarisNightView.lastSvg.includes('#000'), { timeout: waitMilliseconds });
+    await screenshot(page, 'night-view-phone-night.png', { fullPage: true });
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('"use my location": only where the browser has geolocation, asked only on the click', async () => {
+  const context = await chromium.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.locationAsked = 0;
+      const original = navigator.geolocation.getCurrentPosition.bind(navigator.geolocation);
+      navigator.geolocation.getCurrentPosition = (...args) => {
+        window.locationAsked += 1;
+        return original(...args);
+      };
+    });
+    await context.overridePermissions('file://', ['geolocation']);
+    await page.setGeolocation({ latitude: -31.2733, longitude: 149.0617, accuracy: 10 });
+    await page.goto('file://' + path.join(process.env.QUELMARIS_PAGE || path.join(top, 'build-web', 'page'),
+      'index.html'), { waitUntil: 'load' });
+    await page.click('#show-night-view');
+    assert.equal(await page.evaluate(() => window.locationAsked), 0);
+    await page.click('#nv-locate');
+    await page.waitForFunction(() => document.getElementById('nv-latitude').value !== '', { timeout: waitMilliseconds });
+    assert.deepEqual(await page.evaluate(() => [window.locationAsked, document.getElementById('nv-latitude').value,
+      document.getElementById('nv-longitude').value]), [1, '-31.2733', '149.0617']);
+
+    // Without geolocation, no button.
+    const without = await context.newPage();
+    await without.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.geolocation;
+    });
+    await without.goto('file://' + path.join(process.env.QUELMARIS_PAGE || path.join(top, 'build-web', 'page'),
+      'index.html'), { waitUntil: 'load' });
+    await without.click('#show-night-view');
+    assert.equal(await without.$eval('#nv-locate', (button) => button.hidden), true);
+  } finally {
+    await context.close();
+  }
+});

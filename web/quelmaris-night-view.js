@@ -1,0 +1,516 @@
+// The Night view: the night planner (quelmaris-night.js, the planner built
+// to WebAssembly, loaded when the view is first opened) run from a form.
+//
+// A submit runs the planner twice with the same arguments: --format json,
+// which the page lays out as text (header, events, windows, table), and
+// --format svg, the planner's own chart, parsed as SVG and imported as
+// nodes. Everything that comes from the form, the link or the storage is
+// only ever text: arguments to the planner, or textContent.
+//
+// The site and the objects are kept in localStorage. The link to a night
+// (?site=...&zone=...&date=...&object=...) carries the zone and the date the
+// planner resolved, so that it gives the same night to anyone; opening it
+// fills the form and runs it.
+(function () {
+  'use strict';
+
+  const $ = (id) => document.getElementById(id);
+  const terminalBox = $('terminal');
+  const view = $('night-view');
+  const showTerminal = $('show-terminal');
+  const showNightView = $('show-night-view');
+  const nightSwitch = $('night');
+  const restartButton = $('restart');
+  const form = $('nv-form');
+  const formBox = $('nv-form-box');
+  const message = $('nv-message');
+  const link = $('nv-link');
+  const result = $('nv-result');
+  const fields = {
+    latitude: $('nv-latitude'),
+    longitude: $('nv-longitude'),
+    height: $('nv-height'),
+    zone: $('nv-zone'),
+    date: $('nv-date'),
+    objects: $('nv-objects'),
+    k: $('nv-k'),
+    minAltitude: $('nv-min-altitude'),
+    maxAirmass: $('nv-max-airmass'),
+    dark: $('nv-dark'),
+    moonDistance: $('nv-moon-distance'),
+    moonDown: $('nv-moon-down'),
+    step: $('nv-step'),
+  };
+  const storageKey = 'quelmaris-night-form';
+
+  // What the tests and the figures read.
+  const state = {
+    runs: 0,          // submits that have finished (drawn or refused)
+    lastArgs: null,   // the arguments of the last run, without --format
+    lastJson: null,   // the planner's JSON, as it wrote it
+    lastSvg: null,    // the planner's SVG, as it wrote it
+    lastError: null,  // the planner's one line, or the page's own message
+    submittedAt: undefined,
+    drawnAt: undefined,
+  };
+  window.quelmarisNightView = state;
+
+  // -------------------------------------------------------------------------
+  // The two views
+
+  function show(night) {
+    view.hidden = !night;
+    terminalBox.hidden = night;
+    restartButton.hidden = night;
+    showTerminal.setAttribute('aria-pressed', String(!night));
+    showNightView.setAttribute('aria-pressed', String(night));
+    document.documentElement.classList.toggle('night-view', night);
+    document.body.classList.toggle('night-view', night);
+    if (night) loadPlanner().catch(() => {});
+  }
+  showTerminal.addEventListener('click', () => {
+    show(false);
+    if (window.quelmarisPage) window.quelmarisPage.terminal.focus();
+  });
+  showNightView.addEventListener('click', () => show(true));
+
+  // -------------------------------------------------------------------------
+  // The planner
+
+  let planner = null;  // a promise of the module
+  function loadPlanner() {
+    if (planner) return planner;
+    planner = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'quelmaris-night.js';
+      script.onload = () => {
+        createQuelmarisNight({
+          print: (text) => console.log(text),
+          printErr: (text) => console.error(text),
+        }).then(resolve, reject);
+      };
+      script.onerror = () => reject(new Error('quelmaris-night.js could not be loaded'));
+      document.head.appendChild(script);
+    });
+    planner.catch(() => {
+      planner = null;
+    });
+    return planner;
+  }
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  // Runs the planner with these arguments; { status, output, error }.
+  function runPlanner(module, args) {
+    const bytes = encoder.encode(args.map((arg) => arg + '\0').join(''));
+    const pointer = module._quelmaris_night_input(bytes.length);
+    module.HEAPU8.set(bytes, pointer);
+    const status = module._quelmaris_night_run(bytes.length, Math.floor(Date.now() / 1000));
+    const read = (at, size) => decoder.decode(module.HEAPU8.slice(at, at + size));
+    return {
+      status,
+      output: read(module._quelmaris_night_output(), module._quelmaris_night_output_size()),
+      error: read(module._quelmaris_night_error(), module._quelmaris_night_error_size()).trim(),
+    };
+  }
+
+  function browserZone() {
+    try {
+      return Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC';
+    } catch (e) {
+      return 'UTC';
+    }
+  }
+
+  // The object lines of the textarea: blank lines and # comments left out.
+  function objectLines(text) {
+    return text.split(/\r?\n/).map((line) => line.trim()).filter((line) => line && !line.startsWith('#'));
+  }
+
+  // The form as the planner's arguments (without --format).
+  function argumentsOf(values) {
+    let site = `${values.latitude.trim()},${values.longitude.trim()}`;
+    if (values.height.trim()) site += `,${values.height.trim()}`;
+    const args = ['--site', site, '--zone', values.zone.trim() || browserZone()];
+    if (values.date.trim()) args.push('--date', values.date.trim());
+    for (const line of objectLines(values.objects)) args.push('--object', line);
+    const optional = [['k', '--k'], ['minAltitude', '--min-altitude'], ['maxAirmass', '--max-airmass'],
+      ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']];
+    for (const [name, option] of optional) {
+      if (values[name].trim()) args.push(option, values[name].trim());
+    }
+    if (values.moonDown) args.push('--moon-down');
+    return args;
+  }
+
+  function formValues() {
+    const values = {};
+    for (const [name, field] of Object.entries(fields)) {
+      values[name] = field.type === 'checkbox' ? field.checked : field.value;
+    }
+    return values;
+  }
+
+  function fill(values) {
+    for (const [name, field] of Object.entries(fields)) {
+      if (!(name in values)) continue;
+      if (field.type === 'checkbox') field.checked = values[name] === true;
+      else field.value = values[name];
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // Submit: the JSON and the chart
+
+  function say(text) {
+    message.textContent = text;
+    state.lastError = text || null;
+  }
+
+  // A refusal: its line beside the form, and no night left standing that
+  // the form no longer describes.
+  function refuse(text) {
+    say(text);
+    result.hidden = true;
+    link.hidden = true;
+    state.runs += 1;
+  }
+
+  async function plan() {
+    state.submittedAt = performance.now();
+    state.drawnAt = undefined;
+    const values = formValues();
+    if (!values.latitude.trim() || !values.longitude.trim()) {
+      refuse('The site needs a latitude and a longitude.');
+      return;
+    }
+    let module;
+    try {
+      module = await loadPlanner();
+    } catch (error) {
+      refuse('The planner could not be loaded in this browser.');
+      return;
+    }
+    const args = argumentsOf(values);
+    const json = runPlanner(module, [...args, '--format', 'json']);
+    if (json.status !== 0) {
+      refuse(json.error || `The planner stopped with status ${json.status}.`);
+      return;
+    }
+    let night;
+    try {
+      night = JSON.parse(json.output);
+    } catch (error) {
+      refuse('The planner\'s answer could not be read.');
+      return;
+    }
+    say('');
+    state.lastArgs = args;
+    state.lastJson = json.output;
+    state.night = night;
+    keep(values);
+    renderNight(night, values);
+    drawChart(module);
+    setLink(values, night);
+    result.hidden = false;
+    if (window.matchMedia('(max-width: 700px)').matches) formBox.open = false;
+    state.runs += 1;
+    state.drawnAt = performance.now();
+  }
+
+  function drawChart(module) {
+    const chart = $('nv-chart');
+    const args = [...state.lastArgs, '--format', 'svg'];
+    if (document.body.classList.contains('night')) args.push('--night');
+    const svg = runPlanner(module, args);
+    if (svg.status !== 0) {
+      chart.replaceChildren();
+      say(svg.error);
+      return;
+    }
+    state.lastSvg = svg.output;
+    const parsed = new DOMParser().parseFromString(svg.output, 'image/svg+xml');
+    const root = parsed.documentElement;
+    if (root.namespaceURI !== 'http://www.w3.org/2000/svg' || parsed.getElementsByTagName('parsererror').length) {
+      chart.replaceChildren();
+      say('The chart could not be read.');
+      return;
+    }
+    const node = document.importNode(root, true);
+    node.setAttribute('role', 'img');
+    chart.replaceChildren(node);
+  }
+
+  // The chart follows the Night switch.
+  nightSwitch.addEventListener('change', () => {
+    if (state.lastArgs && planner) planner.then(drawChart).catch(() => {});
+  });
+
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    plan();
+  });
+
+  // -------------------------------------------------------------------------
+  // The night laid out as text
+
+  function element(tag, text, className) {
+    const node = document.createElement(tag);
+    if (text !== undefined && text !== null) node.textContent = text;
+    if (className) node.className = className;
+    return node;
+  }
+
+  // "2020-07-14T20:49:18-04:00" as "20:49:18"; nothing for null.
+  function clock(stamp) {
+    return stamp ? stamp.slice(11, 19) : '';
+  }
+
+  function fixed(value, digits) {
+    return typeof value === 'number' ? value.toFixed(digits) : '';
+  }
+
+  const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
+
+  function definitionList(pairs) {
+    const list = element('dl');
+    for (const [term, description] of pairs) {
+      if (!description) continue;
+      list.append(element('dt', term), element('dd', description));
+    }
+    return list;
+  }
+
+  function renderNight(night, values) {
+    const header = $('nv-header');
+    const [year, month, day] = night.date.split('-').map(Number);
+    const weekday = weekdays[new Date(Date.UTC(year, month - 1, day)).getUTCDay()];
+    const site = night.site;
+    const sun = night.sun;
+    const moon = night.moon;
+    const dusk = [['civil', sun.civil_dusk], ['nautical', sun.nautical_dusk], ['astronomical', sun.astronomical_dusk]]
+      .filter(([, t]) => t).map(([name, t]) => `${name} ${clock(t)}`).join(', ');
+    const dawn = [['astronomical', sun.astronomical_dawn], ['nautical', sun.nautical_dawn], ['civil', sun.civil_dawn]]
+      .filter(([, t]) => t).map(([name, t]) => `${name} ${clock(t)}`).join(', ');
+    const sunLine = [sun.set && `sets ${clock(sun.set)}`, sun.rise && `rises ${clock(sun.rise)}`]
+      .filter(Boolean).join(', ') || sun.state;
+    const moonLine = [moon.rise && `rises ${clock(moon.rise)}`, moon.set && `sets ${clock(moon.set)}`]
+      .filter(Boolean).join(', ');
+    const darkness = night.night.darkness_hours;
+    header.replaceChildren(
+      element('h2', `The night of ${weekday} ${night.date}`),
+      definitionList([
+        ['Site', `${fixed(Math.abs(site.latitude), 4)} ${site.latitude < 0 ? 'S' : 'N'}, ` +
+          `${fixed(Math.abs(site.longitude), 4)} ${site.longitude < 0 ? 'W' : 'E'}, ${site.height} m`],
+        ['Zone', night.zone],
+        ['Sun', sunLine],
+        ['Dusk', dusk],
+        ['Dawn', dawn],
+        ['Darkness', typeof darkness === 'number'
+          ? `${Math.floor(Math.round(darkness * 60) / 60)} h ${Math.round(darkness * 60) % 60} min` : ''],
+        ['Moon', `${moonLine ? moonLine + ', ' : ''}${Math.round(moon.illumination * 100)}% illuminated`],
+      ]));
+
+    const windows = $('nv-windows');
+    windows.replaceChildren();
+    for (const object of night.objects) {
+      const box = element('section', undefined, 'object');
+      box.append(element('h3', object.name));
+      const events = [object.state];
+      if (object.rise) events.push(`rises ${clock(object.rise)} (azimuth ${fixed(object.rise_azimuth, 1)})`);
+      if (object.transit) events.push(`transit ${clock(object.transit)} (altitude ${fixed(object.transit_altitude, 1)})`);
+      if (object.set) events.push(`sets ${clock(object.set)} (azimuth ${fixed(object.set_azimuth, 1)})`);
+      box.append(element('p', events.join(' · ')));
+      if (object.windows.length === 0) {
+        box.append(element('p', 'no window within the limits', 'none'));
+      }
+      const list = element('ul');
+      for (const window of object.windows) {
+        list.append(element('li', `${clock(window.start)} to ${clock(window.end)}, best ${clock(window.best)}, ` +
+          `air mass ${fixed(window.best_airmass, 3)}`));
+      }
+      if (object.windows.length) box.append(list);
+      windows.append(box);
+    }
+
+    renderTable(night, values);
+  }
+
+  function renderTable(night, values) {
+    const table = $('nv-table');
+    const kCount = values.k.trim() ? values.k.split(',').length : 0;
+    const kNames = values.k.trim() ? values.k.split(',').map((k) => `A${k.trim()}`) : [];
+    const perObject = ['HA', 'Alt', 'Az', 'X', ...kNames, 'MoonD'];
+    const head = element('thead');
+    const names = element('tr');
+    names.append(element('th', '', 'blank'));
+    names.lastChild.colSpan = 5;
+    for (const object of night.objects) {
+      const th = element('th', object.name, 'name');
+      th.colSpan = perObject.length;
+      names.append(th);
+    }
+    const columns = element('tr');
+    for (const title of ['Local', 'UT', 'LST', 'Sun', 'Moon']) columns.append(element('th', title));
+    for (let i = 0; i < night.objects.length; i += 1) {
+      for (const title of perObject) columns.append(element('th', title));
+    }
+    head.append(names, columns);
+    const body = element('tbody');
+    const hours = (value) => {
+      const sign = value < 0 ? '-' : '';
+      const minutes = Math.round(Math.abs(value) * 60);
+      return `${sign}${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}`;
+    };
+    for (const row of night.rows) {
+      const tr = element('tr');
+      tr.append(element('td', clock(row.local).slice(0, 5)), element('td', row.utc.slice(11, 16)),
+        element('td', hours(row.lst)), element('td', fixed(row.sun_altitude, 1)),
+        element('td', fixed(row.moon_altitude, 1)));
+      for (const object of row.objects) {
+        tr.append(element('td', hours(object.hour_angle)), element('td', fixed(object.altitude, 1)),
+          element('td', fixed(object.azimuth, 1)),
+          element('td', object.altitude > 0 ? fixed(object.airmass, 2) : ''));
+        for (let i = 0; i < kCount; i += 1) {
+          tr.append(element('td', object.altitude > 0 && object.transmissivity ? fixed(object.transmissivity[i], 3) : ''));
+        }
+        tr.append(element('td', fixed(object.moon_distance, 1)));
+      }
+      body.append(tr);
+    }
+    table.replaceChildren(head, body);
+  }
+
+  // -------------------------------------------------------------------------
+  // Storage and links
+
+  const siteAndObjects = ['latitude', 'longitude', 'height', 'objects'];
+
+  function keep(values) {
+    const kept = {};
+    for (const name of siteAndObjects) kept[name] = values[name];
+    try {
+      localStorage.setItem(storageKey, JSON.stringify(kept));
+    } catch (e) {
+      // Storage refused: the form still works for this visit.
+    }
+  }
+
+  // The stored site and objects; a message for anything unreadable.
+  function restore() {
+    let text = null;
+    try {
+      text = localStorage.getItem(storageKey);
+    } catch (e) {
+      return null;
+    }
+    if (text === null) return null;
+    try {
+      const kept = JSON.parse(text);
+      if (!kept || typeof kept !== 'object' || Array.isArray(kept)) throw new Error('not a record');
+      const values = {};
+      for (const name of siteAndObjects) {
+        if (name in kept) {
+          if (typeof kept[name] !== 'string') throw new Error(`${name} is not text`);
+          values[name] = kept[name];
+        }
+      }
+      return values;
+    } catch (e) {
+      say('The site and objects kept in this browser could not be read; the form starts empty.');
+      return null;
+    }
+  }
+
+  // Link parameters and the form fields they fill.
+  const linkNames = [['k', 'k'], ['min-altitude', 'minAltitude'], ['max-airmass', 'maxAirmass'], ['dark', 'dark'],
+    ['moon-distance', 'moonDistance'], ['step', 'step']];
+
+  function setLink(values, night) {
+    const query = new URLSearchParams();
+    let site = `${values.latitude.trim()},${values.longitude.trim()}`;
+    if (values.height.trim()) site += `,${values.height.trim()}`;
+    query.set('site', site);
+    query.set('zone', night.zone);
+    query.set('date', night.date);
+    for (const line of objectLines(values.objects)) query.append('object', line);
+    for (const [parameter, name] of linkNames) {
+      if (values[name].trim()) query.set(parameter, values[name].trim());
+    }
+    if (values.moonDown) query.set('moon-down', '1');
+    const url = new URL(location.href);
+    url.search = query.toString();
+    url.hash = '';
+    link.href = url.href;
+    link.hidden = false;
+  }
+
+  // The form's values from a link; { values } or { error }.
+  function valuesOfLink(query) {
+    const known = new Set(['site', 'zone', 'date', 'object', 'moon-down', 'grid', ...linkNames.map(([p]) => p)]);
+    for (const name of query.keys()) {
+      if (!known.has(name)) return { error: `the link's "${name}" is not a setting of the night` };
+    }
+    for (const name of ['site', 'zone', 'date', ...linkNames.map(([p]) => p)]) {
+      if (query.getAll(name).length > 1) return { error: `the link gives "${name}" more than once` };
+    }
+    const site = query.get('site').split(',');
+    if (site.length < 2 || site.length > 3) return { error: 'the link\'s site is not LATITUDE,LONGITUDE[,HEIGHT]' };
+    const values = {
+      latitude: site[0], longitude: site[1], height: site[2] || '',
+      zone: query.get('zone') || '', date: query.get('date') || '',
+      objects: query.getAll('object').join('\n'),
+      moonDown: query.has('moon-down'),
+    };
+    if (query.has('moon-down') && query.get('moon-down') !== '1') {
+      return { error: 'the link\'s moon-down is not 1' };
+    }
+    for (const [parameter, name] of linkNames) values[name] = query.get(parameter) || '';
+    if (values.dark && ![...fields.dark.options].some((option) => option.value === values.dark)) {
+      return { error: `the link's dark is not civil, nautical or astronomical` };
+    }
+    return { values };
+  }
+
+  // -------------------------------------------------------------------------
+  // Start: the form from the link, else from the storage
+
+  if (typeof navigator.geolocation === 'object' && navigator.geolocation) {
+    const locate = $('nv-locate');
+    locate.hidden = false;
+    locate.addEventListener('click', () => {
+      say('');
+      navigator.geolocation.getCurrentPosition((position) => {
+        fields.latitude.value = position.coords.latitude.toFixed(4);
+        fields.longitude.value = position.coords.longitude.toFixed(4);
+        if (typeof position.coords.altitude === 'number') fields.height.value = String(Math.round(position.coords.altitude));
+      }, () => say('The browser gave no location.'));
+    });
+  }
+
+  fields.zone.placeholder = browserZone();
+  const kept = restore();
+  if (kept) fill(kept);
+  let query;
+  try {
+    query = new URLSearchParams(location.search);
+  } catch (e) {
+    query = new URLSearchParams();
+  }
+  if (query.has('site')) {
+    show(true);
+    let fromLink;
+    try {
+      fromLink = valuesOfLink(query);
+    } catch (e) {
+      fromLink = { error: 'the link could not be read' };
+    }
+    if (fromLink.error) {
+      say(`This link was not used: ${fromLink.error}.`);
+    } else {
+      fill(fromLink.values);
+      plan();
+    }
+  }
+})();
