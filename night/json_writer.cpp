@@ -26,8 +26,6 @@ std::string jsonString(std::string_view text) {
   return quoted;
 }
 
-void writeString(OutputWriter& writer, std::string_view text) { writeText(writer, jsonString(text)); }
-
 std::string numberText(std::optional<double> value, int decimals) {
   if (!value || !std::isfinite(*value)) return "null";
   std::string text = fixedDecimal(*value, decimals);

@@ -5,14 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "night/output_writer.h"
-
 namespace quelmaris::night {
 
 // The text of a JSON string: quotes, backslashes and control characters
 // escaped, the rest (UTF-8) as it is.
 std::string jsonString(std::string_view text);
-void writeString(OutputWriter& writer, std::string_view text);
 
 // The number rounded to `decimals` places with trailing zeros dropped, or
 // "null" when there is no finite value.
