@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "night/command_line.h"
-#include "night/json_output.h"
-#include "night/night_plan.h"
-#include "night/svg_output.h"
-#include "night/time_zone.h"
+#include "night/program/command_line.h"
+#include "night/output/json_output.h"
+#include "night/plan/night_plan.h"
+#include "night/output/svg_output.h"
+#include "night/zones/time_zone.h"
 
 namespace {
 

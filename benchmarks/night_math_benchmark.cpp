@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "night/decimal_text.h"
-#include "night/double_math.h"
+#include "night/numbers/decimal_text.h"
+#include "night/numbers/double_math.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #   builds byte for byte point TZDIR at it, so that all read the same zones.
 # - quelmaris_night_zones, in the builds that have no zone directory of their
 #   own (Windows, WebAssembly): that folder compiled in as a table
-#   (night/zones/embedded_zones.h, written by night/generate_embedded_zones.py),
+#   (night/zones/embedded_zones.h, written by night/zones/generate_embedded_zones.py),
 #   and on Windows the table of Windows zone names (night/zones/windows_zones.h,
-#   written by night/generate_windows_zones.py from the Unicode CLDR's
+#   written by night/zones/generate_windows_zones.py from the Unicode CLDR's
 #   windowsZones.xml, package unicode-cldr-core).
 set(QUELMARIS_TZDATA_SOURCE /usr/share/zoneinfo/tzdata.zi CACHE FILEPATH
   "The zone database's source in one file, compiled by zic for the builds' own zone data")
@@ -52,9 +52,9 @@ if(quelmaris_embeds_zones)
   set(generated ${PROJECT_BINARY_DIR}/generated/night/zones)
   file(MAKE_DIRECTORY ${generated})
   add_custom_command(OUTPUT ${generated}/embedded_zone_data.cpp
-    COMMAND ${QUELMARIS_PYTHON} ${PROJECT_SOURCE_DIR}/night/generate_embedded_zones.py
+    COMMAND ${QUELMARIS_PYTHON} ${PROJECT_SOURCE_DIR}/night/zones/generate_embedded_zones.py
             ${QUELMARIS_TZDATA_SOURCE} ${QUELMARIS_ZONEINFO} ${generated}/embedded_zone_data.cpp
-    DEPENDS ${quelmaris_zoneinfo_stamp} ${PROJECT_SOURCE_DIR}/night/generate_embedded_zones.py
+    DEPENDS ${quelmaris_zoneinfo_stamp} ${PROJECT_SOURCE_DIR}/night/zones/generate_embedded_zones.py
     COMMENT "Writing the zone database as C++"
     VERBATIM)
   set(zone_sources ${generated}/embedded_zone_data.cpp)
@@ -64,9 +64,9 @@ if(quelmaris_embeds_zones)
         "(package unicode-cldr-core), or QUELMARIS_WINDOWS_ZONES_XML set to another copy.")
     endif()
     add_custom_command(OUTPUT ${generated}/windows_zone_names.cpp
-      COMMAND ${QUELMARIS_PYTHON} ${PROJECT_SOURCE_DIR}/night/generate_windows_zones.py
+      COMMAND ${QUELMARIS_PYTHON} ${PROJECT_SOURCE_DIR}/night/zones/generate_windows_zones.py
               ${QUELMARIS_WINDOWS_ZONES_XML} ${generated}/windows_zone_names.cpp
-      DEPENDS ${QUELMARIS_WINDOWS_ZONES_XML} ${PROJECT_SOURCE_DIR}/night/generate_windows_zones.py
+      DEPENDS ${QUELMARIS_WINDOWS_ZONES_XML} ${PROJECT_SOURCE_DIR}/night/zones/generate_windows_zones.py
       COMMENT "Writing CLDR's Windows zone names as C++"
       VERBATIM)
     list(APPEND zone_sources ${generated}/windows_zone_names.cpp ${PROJECT_SOURCE_DIR}/night/zones/windows_zones.cpp)

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "night/night_program.h"
+#include "night/program/night_program.h"
 #include "night/zones/embedded_zones.h"
 
 namespace {

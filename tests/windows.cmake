@@ -24,10 +24,10 @@ target_include_directories(quelmaris_test_support PUBLIC support)
 target_link_libraries(quelmaris_test_support PUBLIC quelmaris_console gtest)
 
 # The suites of tests/CMakeLists.txt, each with its libraries; the night
-# planner's with its zone data built in (tests/unit/night/embedded_zones_test.cpp).
+# planner's with its zone data built in (tests/unit/night/zones/embedded_zones_test.cpp).
 set(night_libraries quelmaris_night_zones)
 foreach(subsystem extended console astro dialogue devices night)
-  file(GLOB unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
+  file(GLOB_RECURSE unit_sources CONFIGURE_DEPENDS unit/${subsystem}/*.cpp)
   # The POSIX terminal's own tests need a POSIX system, and its VT
   # encoder's test libvterm, which is not built for Windows; the correctly
   # rounded functions are compared with MPFR, which is not built for Windows

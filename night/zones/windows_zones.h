@@ -1,7 +1,7 @@
 // Windows' own zone names and the zone database's: what the Windows program
 // takes for the system's zone (GetDynamicTimeZoneInformation's
 // TimeZoneKeyName, "Eastern Standard Time") mapped to a zone of the database
-// by the Unicode CLDR's table (night/generate_windows_zones.py).
+// by the Unicode CLDR's table (night/zones/generate_windows_zones.py).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "night/time_zone.h"
+#include "night/zones/time_zone.h"
 
 namespace quelmaris::night {
 

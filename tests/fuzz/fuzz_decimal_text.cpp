@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "night/decimal_text.h"
+#include "night/numbers/decimal_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "night/time_zone.h"
+#include "night/zones/time_zone.h"
 
 namespace {
 

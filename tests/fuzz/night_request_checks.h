@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "night/command_line.h"
+#include "night/program/command_line.h"
 
 namespace quelmaris::night::fuzz {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "night/time_zone.h"
+#include "night/zones/time_zone.h"
 
 using namespace quelmaris::night;
 

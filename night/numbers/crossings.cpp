@@ -1,0 +1,23 @@
+#include "night/numbers/crossings.h"
+
+#include <algorithm>
+
+namespace quelmaris::night {
+
+Intervals intersect(const Intervals& a, const Intervals& b) {
+  Intervals result;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    double start = std::max(a[i].start, b[j].start);
+    double end = std::min(a[i].end, b[j].end);
+    if (end > start) result.push_back({start, end});
+    if (a[i].end < b[j].end) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return result;
+}
+
+}  // namespace quelmaris::night

@@ -1,0 +1,211 @@
+#include "night/output/json_output.h"
+
+#include "night/output/json_writer.h"
+#include "night/output/time_text.h"
+
+namespace quelmaris::night {
+namespace {
+
+// The members of one JSON object, written in the order they are added.
+struct Members {
+  OutputWriter& w;
+  bool first = true;
+
+  void key(std::string_view name) {
+    writeText(w, first ? "" : ", ");
+    first = false;
+    writeText(w, jsonString(name));
+    writeText(w, ": ");
+  }
+  void raw(std::string_view name, std::string_view text) {
+    key(name);
+    writeText(w, text);
+  }
+  void string(std::string_view name, std::string_view text) { raw(name, jsonString(text)); }
+  void number(std::string_view name, std::optional<double> value, int decimals) {
+    raw(name, numberText(value, decimals));
+  }
+};
+
+std::string instantJson(const TimeZone& zone, std::optional<Instant> t) {
+  return t ? jsonString(localText(zone, nearestSecond(*t))) : "null";
+}
+
+void writeHeader(OutputWriter& w, const NightPlan& plan) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const NightRequest& request = resolved.request;
+  const TimeZone& zone = resolved.zone;
+  const NightSky& sky = plan.sky;
+  bool modern = plan.modern;
+
+  writeText(w, "{\n  ");
+  Members top{w};
+  top.key("version");
+  writeText(w, "{");
+  {
+    Members m{w};
+    m.string("program", resolved.programVersion);
+    m.raw("schema", "1");
+    m.raw("tzdata", resolved.tzdataVersion ? jsonString(*resolved.tzdataVersion) : "null");
+  }
+  writeText(w, "},\n  ");
+  writeText(w, "\"site\": {");
+  {
+    Members m{w};
+    m.number("latitude", request.latitude.value, placeDecimals);
+    m.number("longitude", request.longitude.value, placeDecimals);
+    m.number("height", request.height, 3);
+  }
+  writeText(w, "},\n  \"zone\": " + jsonString(resolved.zoneName));
+  writeText(w, ",\n  \"date\": " + jsonString(dateText(resolved.date)));
+  writeText(w, ",\n  \"model\": " + jsonString(modern ? "modern" : "calculator"));
+  writeText(w, ",\n  \"night\": {");
+  {
+    Members m{w};
+    m.number("darkness_hours", modern ? std::optional<double>(sky.darknessHours) : std::nullopt,
+             fractionDecimals);
+    m.key("clock_change");
+    if (!plan.clockChange) {
+      writeText(w, "null");
+    } else {
+      const ClockChange& change = *plan.clockChange;
+      writeText(w, "{");
+      Members c{w};
+      c.string("at", readingText(change.at + change.from) + offsetText(change.from));
+      c.string("from", offsetText(change.from));
+      c.string("to", offsetText(change.to));
+      writeText(w, "}");
+    }
+  }
+  auto event = [&](Members& m, std::string_view name, std::optional<Instant> t) {
+    m.raw(name, instantJson(zone, modern ? t : std::nullopt));
+  };
+  writeText(w, "},\n  \"sun\": {");
+  {
+    const SunEvents& sun = sky.sun;
+    Members m{w};
+    m.raw("state", modern ? jsonString(visibilityText(sun.state)) : "null");
+    event(m, "set", sun.set);
+    event(m, "civil_dusk", sun.civilDusk);
+    event(m, "nautical_dusk", sun.nauticalDusk);
+    event(m, "astronomical_dusk", sun.astronomicalDusk);
+    event(m, "astronomical_dawn", sun.astronomicalDawn);
+    event(m, "nautical_dawn", sun.nauticalDawn);
+    event(m, "civil_dawn", sun.civilDawn);
+    event(m, "rise", sun.rise);
+  }
+  writeText(w, "},\n  \"moon\": {");
+  {
+    Members m{w};
+    event(m, "rise", sky.moon.rise);
+    event(m, "set", sky.moon.set);
+    m.number("illumination", modern ? std::optional<double>(sky.moon.illumination) : std::nullopt,
+             fractionDecimals);
+  }
+  writeText(w, "},\n  ");
+}
+
+void writeObjects(OutputWriter& w, const NightPlan& plan) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const std::vector<TypedObject>& objects = resolved.request.objects;
+  bool modern = plan.modern;
+  if (objects.empty()) {
+    writeText(w, "\"objects\": [],\n  ");
+    return;
+  }
+  writeText(w, "\"objects\": [\n");
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const ObjectNight& o = plan.sky.objects[i];
+    writeText(w, "    {");
+    Members m{w};
+    m.string("name", objects[i].name);
+    m.number("ra", objects[i].ra.value, raDecimals);
+    m.number("dec", objects[i].dec.value, placeDecimals);
+    m.raw("state", modern ? jsonString(visibilityText(o.state)) : "null");
+    auto instant = [&](std::string_view name, std::optional<Instant> t) {
+      m.raw(name, instantJson(resolved.zone, modern ? t : std::nullopt));
+    };
+    auto number = [&](std::string_view name, std::optional<double> value, int decimals) {
+      m.number(name, modern ? value : std::nullopt, decimals);
+    };
+    instant("rise", o.rise);
+    number("rise_azimuth", o.riseAzimuth, angleDecimals);
+    instant("transit", o.transit);
+    number("transit_altitude", o.transitAltitude, angleDecimals);
+    instant("set", o.set);
+    number("set_azimuth", o.setAzimuth, angleDecimals);
+    m.key("windows");
+    writeText(w, "[");
+    if (modern) {
+      for (std::size_t j = 0; j < o.windows.size(); ++j) {
+        const Window& window = o.windows[j];
+        writeText(w, j > 0 ? ", {" : "{");
+        Members v{w};
+        v.raw("start", instantJson(resolved.zone, window.start));
+        v.raw("end", instantJson(resolved.zone, window.end));
+        v.raw("best", instantJson(resolved.zone, window.best));
+        v.number("best_airmass", window.bestAirmass, airmassDecimals);
+        v.key("best_extinction");
+        writeText(w, "[");
+        for (std::size_t k = 0; k < window.bestExtinction.size(); ++k) {
+          writeText(w, k > 0 ? ", " : "");
+          writeText(w, numberText(window.bestExtinction[k], transmissivityDecimals));
+        }
+        writeText(w, "]}");
+      }
+    }
+    writeText(w, i + 1 < objects.size() ? "]},\n" : "]}\n");
+  }
+  writeText(w, "  ],\n  ");
+}
+
+void writeRow(OutputWriter& w, const NightPlan& plan, const Row& row) {
+  writeText(w, "    {");
+  Members m{w};
+  m.string("local", localText(plan.resolved->zone, row.utc));
+  m.string("utc", utcText(row.utc));
+  m.raw("lst", row.lst.json);
+  m.raw("sun_altitude", row.sunAltitude.json);
+  m.raw("moon_altitude", row.moonAltitude.json);
+  m.key("objects");
+  writeText(w, "[");
+  for (std::size_t i = 0; i < row.objects.size(); ++i) {
+    const RowObject& o = row.objects[i];
+    writeText(w, i > 0 ? ", {" : "{");
+    Members v{w};
+    v.raw("hour_angle", o.hourAngle.json);
+    v.raw("altitude", o.altitude.json);
+    v.raw("azimuth", o.azimuth.json);
+    v.raw("airmass", o.airmass.json);
+    v.key("transmissivity");
+    writeText(w, "[");
+    for (std::size_t k = 0; k < o.transmissivity.size(); ++k) {
+      writeText(w, k > 0 ? ", " : "");
+      writeText(w, o.transmissivity[k].json);
+    }
+    writeText(w, "]");
+    v.raw("moon_distance", o.moonDistance.json);
+    writeText(w, "}");
+  }
+  writeText(w, "]}");
+}
+
+}  // namespace
+
+bool writeNightJson(const NightPlan& plan, OutputWriter& w) {
+  writeHeader(w, plan);
+  writeObjects(w, plan);
+  if (plan.rows.empty()) {
+    writeText(w, "\"rows\": []\n}\n");
+    return finishOutput(w);
+  }
+  writeText(w, "\"rows\": [\n");
+  for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+    writeRow(w, plan, planRow(plan, plan.rows[i]));
+    writeText(w, i + 1 < plan.rows.size() ? ",\n" : "\n");
+  }
+  writeText(w, "  ]\n}\n");
+  return finishOutput(w);
+}
+
+}  // namespace quelmaris::night

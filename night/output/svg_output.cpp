@@ -1,0 +1,637 @@
+#include "night/output/svg_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "night/output/json_writer.h"
+#include "night/output/time_text.h"
+#include "night/sky/young_airmass.h"
+
+namespace quelmaris::night {
+namespace {
+
+// --- The page ---------------------------------------------------------------
+
+constexpr double pageWidth = 800;
+constexpr double plotLeft = 56, plotRight = 744;  // x of the span's start and end
+constexpr double plotTop = 76, plotBottom = 416;  // y of 90 and 0 degrees
+constexpr double legendTop = 446, legendRowHeight = 16;
+constexpr Seconds sampleStep = 5 * 60;
+constexpr Seconds hour = 3600;
+
+struct Palette {
+  const char* background;
+  const char* text;
+  const char* axis;
+  const char* grid;
+  const char* bands[5];  // day, civil, nautical, astronomical twilight, darkness
+  const char* moon;
+  const char* constraint;
+  std::vector<const char*> objects;
+  std::vector<const char*> dashes;  // "" for a solid line
+};
+
+const Palette& paletteOf(ChartPalette palette) {
+  static const Palette day{
+      "#fff", "#222", "#555", "#c4ccd8",
+      {"#fff", "#eceff4", "#dadfe8", "#c6cdda", "#b1bacb"},
+      "#666", "#b03030",
+      {"#1f4e9c", "#c0282d", "#23852f", "#d9700b", "#7b3fa8", "#7a4a32", "#c43c92", "#3a3a3a",
+       "#8a8a10", "#12829a"},
+      {"", "6 3", "2 2"}};
+  // Red alone on black: every green and blue component at most 0x50, and
+  // at most half the red.
+  static const Palette night{
+      "#000", "#c00000", "#900000", "#400000",
+      {"#480000", "#300000", "#200000", "#100000", "#000"},
+      "#a00000", "#800000",
+      {"#ff2020", "#d04040", "#ff7050"},
+      {"", "7 3", "2 2", "9 3 2 3"}};
+  return palette == ChartPalette::night ? night : day;
+}
+
+// A coordinate or size to a tenth of a unit, trailing zeros dropped.
+std::string n(double value) { return numberText(value, 1); }
+
+std::string twoDigits(long value) {
+  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+}
+
+// Characters of UTF-8 text (its bytes that do not continue a character).
+std::size_t characters(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++count;
+  return count;
+}
+
+// A guess of the width of text at 11 units of sans-serif, enough to lay out
+// the legend and keep labels inside the plot.
+double textWidth11(std::string_view text) { return 6.2 * static_cast<double>(characters(text)); }
+
+// The first `count` characters of text, with an ellipsis when cut.
+std::string shortened(std::string_view text, std::size_t count) {
+  if (characters(text) <= count) return std::string(text);
+  std::size_t seen = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+    if (seen == count - 1) break;
+    ++seen;
+  }
+  return std::string(text.substr(0, i)) + "\xe2\x80\xa6";
+}
+
+// --- The plot's mapping -------------------------------------------------------
+
+struct Frame {
+  Seconds t0 = 0, t1 = 0;
+  double x(double t) const {
+    return plotLeft + (t - static_cast<double>(t0)) * (plotRight - plotLeft) /
+                          static_cast<double>(t1 - t0);
+  }
+  static double y(double altitude) { return plotBottom - altitude * (plotBottom - plotTop) / 90; }
+  bool holds(double t) const { return t >= static_cast<double>(t0) && t <= static_cast<double>(t1); }
+};
+
+Frame frameOf(const NightPlan& plan) {
+  const SunEvents& sun = plan.sky.sun;
+  if (sun.set && sun.rise && *sun.rise > *sun.set)
+    return Frame{static_cast<Seconds>(std::floor(*sun.set)) - hour,
+                 static_cast<Seconds>(std::ceil(*sun.rise)) + hour};
+  return Frame{plan.searchStart, plan.searchEnd};
+}
+
+// The instants every line is drawn through: every five minutes of UTC from
+// the span's start, its end, and the rows within it.
+std::vector<double> sampleInstants(const NightPlan& plan, const Frame& frame) {
+  std::vector<double> instants;
+  for (Seconds t = frame.t0; t < frame.t1; t += sampleStep) instants.push_back(static_cast<double>(t));
+  instants.push_back(static_cast<double>(frame.t1));
+  for (Seconds row : plan.rows)
+    if (frame.holds(static_cast<double>(row))) instants.push_back(static_cast<double>(row));
+  std::sort(instants.begin(), instants.end());
+  instants.erase(std::unique(instants.begin(), instants.end()), instants.end());
+  return instants;
+}
+
+struct Point {
+  double t = 0, altitude = 0;
+};
+
+// The points attribute of a polyline.
+std::string pointsText(const Frame& frame, const std::vector<Point>& points, std::size_t from,
+                       std::size_t to) {
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) text += ' ';
+    text += n(frame.x(points[i].t));
+    text += ',';
+    text += n(Frame::y(points[i].altitude));
+  }
+  return text;
+}
+
+// The runs of a line above the horizon, each with its neighbours below it
+// (the plot's clip cuts them at the horizon): [from, to) of points.
+std::vector<std::pair<std::size_t, std::size_t>> aboveHorizon(const std::vector<Point>& points) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::size_t i = 0;
+  while (i < points.size()) {
+    if (points[i].altitude < 0) {
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    while (i < points.size() && points[i].altitude >= 0) ++i;
+    runs.emplace_back(start > 0 ? start - 1 : start, i < points.size() ? i + 1 : i);
+  }
+  return runs;
+}
+
+// --- Pieces of SVG ------------------------------------------------------------
+
+struct Svg {
+  OutputWriter& w;
+  void raw(std::string_view text) { writeText(w, text); }
+  void line(double xa, double ya, double xb, double yb, std::string_view attributes) {
+    raw("<line x1=\"" + n(xa) + "\" y1=\"" + n(ya) + "\" x2=\"" + n(xb) + "\" y2=\"" + n(yb) + "\"" +
+        std::string(attributes.empty() ? "" : " ") + std::string(attributes) + "/>\n");
+  }
+  void text(double x, double y, std::string_view content, std::string_view attributes = {}) {
+    raw("<text x=\"" + n(x) + "\" y=\"" + n(y) + "\"" + std::string(attributes.empty() ? "" : " ") +
+        std::string(attributes) + ">" + xmlEscaped(content) + "</text>\n");
+  }
+  void rect(double x, double y, double width, double height, std::string_view attributes) {
+    raw("<rect x=\"" + n(x) + "\" y=\"" + n(y) + "\" width=\"" + n(width) + "\" height=\"" +
+        n(height) + "\" " + std::string(attributes) + "/>\n");
+  }
+};
+
+std::string attribute(std::string_view name, std::string_view value) {
+  return std::string(name) + "=\"" + xmlEscaped(value) + "\"";
+}
+
+// Text drawn over a band of the background's colour, readable over the
+// lines it crosses.
+std::string haloOf(const Palette& palette) {
+  return attribute("stroke", palette.background) + " stroke-width=\"3\" paint-order=\"stroke\"";
+}
+
+// --- The Sun: the twilights as bands ------------------------------------------
+
+int sunPhase(double altitude) {
+  if (altitude >= -50.0 / 60) return 0;
+  if (altitude >= -6) return 1;
+  if (altitude >= -12) return 2;
+  if (altitude >= -18) return 3;
+  return 4;
+}
+
+const char* const phaseNames[5] = {"day", "civil", "nautical", "astronomical", "darkness"};
+
+// Bands between the Sun's events in the span, each shaded by the Sun's
+// depth halfway through it.
+void writeBands(Svg& svg, const NightPlan& plan, const Frame& frame, const Palette& palette) {
+  const SunEvents& sun = plan.sky.sun;
+  std::vector<double> cuts = {static_cast<double>(frame.t0), static_cast<double>(frame.t1)};
+  for (const std::optional<Instant>& event :
+       {sun.set, sun.civilDusk, sun.nauticalDusk, sun.astronomicalDusk, sun.astronomicalDawn,
+        sun.nauticalDawn, sun.civilDawn, sun.rise})
+    if (event && frame.holds(*event)) cuts.push_back(*event);
+  std::sort(cuts.begin(), cuts.end());
+  svg.raw("<g class=\"twilight\" stroke=\"none\">\n");
+  std::size_t i = 0;
+  while (i + 1 < cuts.size()) {
+    int phase = sunPhase(sampleSky(plan.sky, (cuts[i] + cuts[i + 1]) / 2, 0, 0).sunAltitude);
+    std::size_t j = i + 1;
+    while (j + 1 < cuts.size() &&
+           sunPhase(sampleSky(plan.sky, (cuts[j] + cuts[j + 1]) / 2, 0, 0).sunAltitude) == phase)
+      ++j;
+    // Edges to the tenth that is written, so that bands meet exactly.
+    double xa = std::round(frame.x(cuts[i]) * 10) / 10, xb = std::round(frame.x(cuts[j]) * 10) / 10;
+    svg.rect(xa, plotTop, xb - xa, plotBottom - plotTop,
+             attribute("class", phaseNames[phase]) + " " + attribute("fill", palette.bands[phase]));
+    i = j;
+  }
+  svg.raw("</g>\n");
+}
+
+// --- The axes -----------------------------------------------------------------
+
+struct Tick {
+  double t = 0;
+  long hourOfDay = 0;
+};
+
+// Whole hours of the local clock in the span, through any change of the
+// clock (a repeated hour twice, a skipped one absent).
+std::vector<Tick> localHours(const TimeZone& zone, const Frame& frame) {
+  std::vector<Seconds> bounds = {frame.t0};
+  for (const ZoneTransition& change : transitionsBetween(zone, frame.t0 + 1, frame.t1 + 1))
+    if (change.before.utcOffset != change.after.utcOffset) bounds.push_back(change.instant);
+  bounds.push_back(frame.t1 + 1);
+  std::vector<Tick> ticks;
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    Seconds offset = offsetAt(zone, bounds[i]).utcOffset;
+    Seconds reading = floorDivide(bounds[i] + offset + hour - 1, hour) * hour;
+    for (; reading - offset < bounds[i + 1]; reading += hour)
+      ticks.push_back(Tick{static_cast<double>(reading - offset), static_cast<long>(floorModulo(reading, 86400) / hour)});
+  }
+  return ticks;
+}
+
+// Whole hours of local sidereal time in the span: from the rate of sidereal
+// time, then corrected twice by the sidereal time found there.
+std::vector<Tick> siderealHours(const NightSky& sky, const Frame& frame) {
+  constexpr double rate = 1.00273790935;  // sidereal hours per hour of UT
+  auto lstAt = [&](double t) { return sampleSky(sky, t, 0, 0).lst; };
+  double start = static_cast<double>(frame.t0);
+  double lst0 = lstAt(start);
+  std::vector<Tick> ticks;
+  for (double h = std::ceil(lst0);; h += 1) {
+    double t = start + (h - lst0) * hour / rate;
+    if (t > static_cast<double>(frame.t1) + hour) break;
+    for (int i = 0; i < 2; ++i) {
+      double d = lstAt(t) - std::fmod(h, 24);
+      d -= 24 * std::floor((d + 12) / 24);
+      t -= d * hour / rate;
+    }
+    if (frame.holds(t)) ticks.push_back(Tick{t, static_cast<long>(std::fmod(h, 24))});
+  }
+  return ticks;
+}
+
+int labelEvery(const Frame& frame) {
+  double perHour = (plotRight - plotLeft) * hour / static_cast<double>(frame.t1 - frame.t0);
+  return perHour >= 36 ? 1 : perHour >= 18 ? 2 : 3;
+}
+
+void writeTimeAxis(Svg& svg, const std::vector<Tick>& ticks, const Frame& frame, std::string_view name,
+                   std::string_view caption, double tickFrom, double tickTo, double labelY,
+                   const Palette& palette, bool grid) {
+  int every = labelEvery(frame);
+  svg.raw("<g " + attribute("class", name) + ">\n");
+  for (const Tick& tick : ticks) {
+    double x = frame.x(tick.t);
+    if (grid) svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.grid));
+    svg.line(x, tickFrom, x, tickTo, attribute("stroke", palette.axis));
+    // (None so near the left edge that it would run into the caption.)
+    if (tick.hourOfDay % every == 0 && x >= plotLeft + 9)
+      svg.text(x, labelY, twoDigits(tick.hourOfDay) + ":00", "text-anchor=\"middle\"");
+  }
+  svg.text(plotLeft - 8, labelY, caption, "text-anchor=\"end\" font-weight=\"bold\"");
+  svg.raw("</g>\n");
+}
+
+void writeAltitudeAxes(Svg& svg, const NightPlan& plan, const Palette& palette) {
+  svg.raw("<g class=\"altitude-axis\">\n");
+  for (int a = 0; a <= 90; a += 10) {
+    double y = Frame::y(a);
+    if (a > 0 && a < 90) svg.line(plotLeft, y, plotRight, y, attribute("stroke", palette.grid));
+    svg.line(plotLeft - 4, y, plotLeft, y, attribute("stroke", palette.axis));
+    svg.text(plotLeft - 6, y + 4, std::to_string(a) + "\xc2\xb0", "text-anchor=\"end\"");
+  }
+  double middle = (plotTop + plotBottom) / 2;
+  svg.text(14, middle, "altitude",
+           "text-anchor=\"middle\" transform=\"rotate(-90 14 " + n(middle) + ")\"");
+  svg.raw("</g>\n<g class=\"airmass-axis\">\n");
+  static constexpr double marks[] = {1, 1.5, 2, 3};
+  static const char* const labels[] = {"1", "1.5", "2", "3"};
+  for (std::size_t i = 0; i < std::size(marks); ++i) {
+    std::optional<double> altitude = marks[i] == 1 ? std::optional<double>(90) : altitudeForAirmass(marks[i]);
+    if (!altitude) continue;
+    double y = Frame::y(*altitude);
+    svg.line(plotRight, y, plotRight + 4, y, attribute("stroke", palette.axis));
+    svg.text(plotRight + 6, y + 4, labels[i]);
+  }
+  double x = pageWidth - 12;
+  svg.text(x, middle, "air mass", "text-anchor=\"middle\" transform=\"rotate(90 " + n(x) + " " + n(middle) + ")\"");
+  svg.raw("</g>\n");
+  (void)plan;
+}
+
+// The window constraints as lines across the plot, labelled at the right.
+void writeConstraints(Svg& svg, const NightPlan& plan, const Palette& palette) {
+  const Constraints& c = plan.sky.constraints;
+  std::string style = attribute("stroke", palette.constraint) + " stroke-dasharray=\"4 3\"";
+  std::string label = "text-anchor=\"end\" " + attribute("fill", palette.constraint) + " " + haloOf(palette);
+  svg.raw("<g class=\"constraints\">\n");
+  if (c.minAltitude > 0) {
+    double y = Frame::y(c.minAltitude);
+    svg.line(plotLeft, y, plotRight, y, style);
+    svg.text(plotRight - 4, y - 3, "altitude " + numberText(c.minAltitude, 2) + "\xc2\xb0", label);
+  }
+  if (c.maxAirmass) {
+    std::optional<double> altitude = altitudeForAirmass(*c.maxAirmass);
+    if (altitude && *altitude > 0) {
+      double y = Frame::y(*altitude);
+      svg.line(plotLeft, y, plotRight, y, style);
+      svg.text(plotRight - 4, y - 3, "air mass " + numberText(*c.maxAirmass, 3), label);
+    }
+  }
+  svg.raw("</g>\n");
+}
+
+// The first change of the clock, where it happens.
+void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const Palette& palette) {
+  if (!plan.clockChange || !frame.holds(static_cast<double>(plan.clockChange->at))) return;
+  const ClockChange& change = *plan.clockChange;
+  double x = frame.x(static_cast<double>(change.at));
+  svg.raw("<g class=\"clock-change\">\n");
+  svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.text) + " stroke-dasharray=\"1 2\"");
+  std::string text = "clocks to " + change.toAbbreviation + " (UTC" + offsetText(change.to) + ")";
+  bool right = x + 4 + textWidth11(text) <= plotRight;
+  svg.text(right ? x + 4 : x - 4, plotBottom - 6, text, (right ? "" : "text-anchor=\"end\" ") + haloOf(palette));
+  svg.raw("</g>\n");
+}
+
+// --- The Moon and the objects ---------------------------------------------------
+
+struct Style {
+  std::string colour, dash;
+};
+
+Style objectStyle(const Palette& palette, std::size_t index) {
+  std::size_t colours = palette.objects.size();
+  return Style{palette.objects[index % colours],
+               palette.dashes[(index / colours) % palette.dashes.size()]};
+}
+
+std::string strokeAttributes(const Style& style) {
+  std::string text = attribute("stroke", style.colour);
+  if (!style.dash.empty()) text += " " + attribute("stroke-dasharray", style.dash);
+  return text;
+}
+
+void writeTracks(Svg& svg, const Frame& frame, const std::vector<Point>& points, std::string_view attributes) {
+  for (auto [from, to] : aboveHorizon(points)) {
+    if (to - from < 2) continue;
+    svg.raw("<polyline class=\"track\" " + std::string(attributes) + " points=\"" +
+            pointsText(frame, points, from, to) + "\"/>\n");
+  }
+}
+
+// A label at (x, y) above a line's point, kept inside the plot.
+void writeLabel(Svg& svg, double x, double y, std::string_view text, std::string_view colour,
+                std::string_view halo) {
+  double half = textWidth11(text) / 2;
+  x = std::clamp(x, plotLeft + half + 2, plotRight - half - 2);
+  y = y - 6 < plotTop + 12 ? y + 14 : y - 6;
+  svg.text(x, y, text, std::string("class=\"label\" text-anchor=\"middle\" ") + std::string(halo) + " " + attribute("fill", colour));
+}
+
+// The highest point of a line within the plot, if any is above the horizon.
+std::optional<Point> highest(const std::vector<Point>& points) {
+  std::optional<Point> top;
+  for (const Point& p : points)
+    if (p.altitude >= 0 && (!top || p.altitude > top->altitude)) top = p;
+  return top;
+}
+
+void writeMoon(Svg& svg, const NightPlan& plan, const Frame& frame, const std::vector<double>& instants,
+               const Palette& palette) {
+  std::vector<Point> points;
+  points.reserve(instants.size());
+  for (double t : instants) points.push_back(Point{t, sampleSky(plan.sky, t, 0, 0).moonAltitude});
+  std::string illuminated = numberText(plan.sky.moon.illumination * 100, 0) + "%";
+  svg.raw("<g class=\"moon\" fill=\"none\" stroke-width=\"1.5\">\n<title>Moon, " + illuminated +
+          " illuminated</title>\n<g clip-path=\"url(#plot-area)\">\n");
+  writeTracks(svg, frame, points, attribute("stroke", palette.moon) + " stroke-dasharray=\"5 4\"");
+  svg.raw("</g>\n");
+  if (std::optional<Point> top = highest(points))
+    writeLabel(svg, frame.x(top->t), Frame::y(top->altitude), "Moon " + illuminated, palette.moon,
+               haloOf(palette));
+  svg.raw("</g>\n");
+}
+
+// One object's lines: its track, its windows thicker, its transit marked
+// and its name at the transit (or at its highest in the span).
+void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_t index,
+                 const std::vector<Point>& points, const Palette& palette) {
+  const std::string& name = plan.resolved->request.objects[index].name;
+  const ObjectNight& night = plan.sky.objects[index];
+  Style style = objectStyle(palette, index);
+  svg.raw("<g class=\"object\" data-index=\"" + std::to_string(index) + "\" " + attribute("data-name", name) +
+          " fill=\"none\" stroke-width=\"1.5\">\n<title>" + xmlEscaped(name) + "</title>\n" +
+          "<g clip-path=\"url(#plot-area)\">\n");
+  writeTracks(svg, frame, points, strokeAttributes(style));
+  auto altitudeAt = [&](double t) { return sampleSky(plan.sky, t, index, 1).objects[0].altitude; };
+  for (const Window& window : night.windows) {
+    double start = std::max(window.start, static_cast<double>(frame.t0));
+    double end = std::min(window.end, static_cast<double>(frame.t1));
+    if (!(end > start)) continue;
+    std::vector<Point> part = {Point{start, altitudeAt(start)}};
+    for (const Point& p : points)
+      if (p.t > start && p.t < end) part.push_back(p);
+    part.push_back(Point{end, altitudeAt(end)});
+    svg.raw("<polyline class=\"window\" " + attribute("stroke", style.colour) +
+            " stroke-width=\"3.5\" points=\"" + pointsText(frame, part, 0, part.size()) + "\"/>\n");
+  }
+  svg.raw("</g>\n");
+  std::optional<Point> labelAt;
+  if (night.transit && night.transitAltitude && *night.transitAltitude >= 0 && frame.holds(*night.transit)) {
+    labelAt = Point{*night.transit, *night.transitAltitude};
+    svg.raw("<circle class=\"transit\" cx=\"" + n(frame.x(labelAt->t)) + "\" cy=\"" +
+            n(Frame::y(labelAt->altitude)) + "\" r=\"3.5\" " + attribute("fill", style.colour) + " " +
+            attribute("stroke", palette.background) + " stroke-width=\"1.2\"/>\n");
+  } else {
+    labelAt = highest(points);
+  }
+  if (labelAt)
+    writeLabel(svg, frame.x(labelAt->t), Frame::y(labelAt->altitude), shortened(name, 40), style.colour,
+               haloOf(palette));
+  svg.raw("</g>\n");
+}
+
+// The objects, a few at a time: their altitudes at every instant, then
+// their lines.
+void writeObjects(Svg& svg, const NightPlan& plan, const Frame& frame, const std::vector<double>& instants,
+                  const Palette& palette) {
+  constexpr std::size_t chunk = 64;
+  std::size_t count = plan.sky.objects.size();
+  std::vector<std::vector<Point>> lines;
+  for (std::size_t first = 0; first < count; first += chunk) {
+    std::size_t size = std::min(chunk, count - first);
+    lines.assign(size, {});
+    for (std::vector<Point>& line : lines) line.reserve(instants.size());
+    for (double t : instants) {
+      SkySample sample = sampleSky(plan.sky, t, first, size);
+      for (std::size_t j = 0; j < size; ++j) lines[j].push_back(Point{t, sample.objects[j].altitude});
+    }
+    for (std::size_t j = 0; j < size; ++j) writeObject(svg, plan, frame, first + j, lines[j], palette);
+  }
+}
+
+// --- The legend -------------------------------------------------------------------
+
+enum class Swatch { line, thick, dot, band };
+
+struct LegendItem {
+  Swatch swatch = Swatch::line;
+  std::string label;
+  Style style;
+};
+
+struct PlacedItem {
+  LegendItem item;
+  double x = 0, y = 0;
+};
+
+std::vector<LegendItem> legendItems(const NightPlan& plan, const Palette& palette) {
+  std::vector<LegendItem> items;
+  const std::vector<TypedObject>& objects = plan.resolved->request.objects;
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    items.push_back(LegendItem{Swatch::line, shortened(objects[i].name, 40), objectStyle(palette, i)});
+  items.push_back(LegendItem{Swatch::line,
+                             "Moon, " + numberText(plan.sky.moon.illumination * 100, 0) + "% illuminated",
+                             Style{palette.moon, "5 4"}});
+  items.push_back(LegendItem{Swatch::thick, "window", Style{palette.text, ""}});
+  items.push_back(LegendItem{Swatch::dot, "transit", Style{palette.text, ""}});
+  static const char* const bandLabels[] = {"civil", "nautical", "astronomical twilight", "darkness"};
+  for (int phase = 1; phase < 5; ++phase)
+    items.push_back(LegendItem{Swatch::band, bandLabels[phase - 1], Style{palette.bands[phase], ""}});
+  return items;
+}
+
+// Items left to right, a new row when the next does not fit.
+std::vector<PlacedItem> placeLegend(const std::vector<LegendItem>& items) {
+  std::vector<PlacedItem> placed;
+  double x = plotLeft, y = legendTop;
+  for (const LegendItem& item : items) {
+    double width = 26 + textWidth11(item.label) + 14;
+    if (x > plotLeft && x + width > plotRight) {
+      x = plotLeft;
+      y += legendRowHeight;
+    }
+    placed.push_back(PlacedItem{item, x, y});
+    x += width;
+  }
+  return placed;
+}
+
+void writeLegend(Svg& svg, const std::vector<PlacedItem>& placed, const Palette& palette) {
+  svg.raw("<g class=\"legend\">\n");
+  for (const PlacedItem& p : placed) {
+    double middle = p.y - 4;
+    const Style& style = p.item.style;
+    switch (p.item.swatch) {
+      case Swatch::line:
+        svg.line(p.x, middle, p.x + 20, middle, strokeAttributes(style) + " stroke-width=\"1.5\"");
+        break;
+      case Swatch::thick:
+        svg.line(p.x, middle, p.x + 20, middle, attribute("stroke", style.colour) + " stroke-width=\"3.5\"");
+        break;
+      case Swatch::dot:
+        svg.raw("<circle cx=\"" + n(p.x + 10) + "\" cy=\"" + n(middle) + "\" r=\"3.5\" " +
+                attribute("fill", style.colour) + "/>\n");
+        break;
+      case Swatch::band:
+        svg.rect(p.x, middle - 5, 20, 10, attribute("fill", style.colour) + " " + attribute("stroke", palette.axis) +
+                                               " stroke-width=\"0.5\"");
+        break;
+    }
+    svg.text(p.x + 26, p.y, p.item.label);
+  }
+  svg.raw("</g>\n");
+}
+
+// --- The title ------------------------------------------------------------------
+
+std::string placeText(double degrees, const char* positive, const char* negative) {
+  return numberText(std::fabs(degrees), placeDecimals) + "\xc2\xb0 " + (degrees < 0 ? negative : positive);
+}
+
+std::string titleText(const NightPlan& plan) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const NightRequest& request = resolved.request;
+  return "Night of " + dateText(resolved.date) + " at " + placeText(request.latitude.value, "N", "S") +
+         ", " + placeText(request.longitude.value, "E", "W") + ", " + numberText(request.height, 1) + " m";
+}
+
+std::string subtitleText(const NightPlan& plan, const Frame& frame) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const SunEvents& sun = plan.sky.sun;
+  ZoneOffset offset = offsetAt(resolved.zone, frame.t0);
+  std::string text = resolved.zoneName + ", " + offset.abbreviation + " (UTC" + offsetText(offset.utcOffset) + ")";
+  auto clock = [&](Instant t) { return clockText(resolved.zone, nearestSecond(t), false); };
+  if (sun.set && sun.rise) {
+    text += " \xc2\xb7 sunset " + clock(*sun.set) + ", sunrise " + clock(*sun.rise);
+  } else {
+    text += std::string(" \xc2\xb7 the Sun ") + (sun.state == Visibility::alwaysUp ? "does not set"
+                                                  : sun.state == Visibility::neverUp ? "does not rise"
+                                                                                    : "rises or sets once");
+  }
+  if (sun.astronomicalDusk && sun.astronomicalDawn)
+    text += " \xc2\xb7 dark " + clock(*sun.astronomicalDusk) + " to " + clock(*sun.astronomicalDawn);
+  return text;
+}
+
+}  // namespace
+
+std::string xmlEscaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+bool writeNightSvg(const NightPlan& plan, ChartPalette which, OutputWriter& w) {
+  const Palette& palette = paletteOf(which);
+  const TimeZone& zone = plan.resolved->zone;
+  Frame frame = frameOf(plan);
+  std::vector<PlacedItem> legend = placeLegend(legendItems(plan, palette));
+  double height = (legend.empty() ? legendTop : legend.back().y) + 10;
+  std::string size = "width=\"" + n(pageWidth) + "\" height=\"" + n(height) + "\" viewBox=\"0 0 " +
+                     n(pageWidth) + " " + n(height) + "\"";
+  std::string title = titleText(plan);
+
+  Svg svg{w};
+  svg.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size +
+          " font-family=\"sans-serif\" font-size=\"11\" " + attribute("fill", palette.text) + ">\n");
+  svg.raw("<title>" + xmlEscaped(title) + "</title>\n");
+  svg.rect(0, 0, pageWidth, height, attribute("fill", palette.background));
+  svg.text(plotLeft, 18, title, "font-size=\"13\" font-weight=\"bold\"");
+  svg.text(plotLeft, 34, subtitleText(plan, frame));
+
+  svg.raw("<g class=\"plot\" data-t0=\"" + std::to_string(frame.t0) + "\" data-t1=\"" +
+          std::to_string(frame.t1) + "\" data-x0=\"" + n(plotLeft) + "\" data-x1=\"" + n(plotRight) +
+          "\" data-y0=\"" + n(plotBottom) + "\" data-y90=\"" + n(plotTop) + "\">\n");
+  svg.raw("<defs><clipPath id=\"plot-area\"><rect x=\"" + n(plotLeft) + "\" y=\"" + n(plotTop) +
+          "\" width=\"" + n(plotRight - plotLeft) + "\" height=\"" + n(plotBottom - plotTop) +
+          "\"/></clipPath></defs>\n");
+  writeBands(svg, plan, frame, palette);
+  writeAltitudeAxes(svg, plan, palette);
+  writeTimeAxis(svg, localHours(zone, frame), frame, "local-axis", offsetAt(zone, frame.t0).abbreviation,
+                plotBottom, plotBottom + 4, plotBottom + 15, palette, true);
+  std::vector<Tick> utcTicks;
+  for (Seconds t = floorDivide(frame.t0 + hour - 1, hour) * hour; t <= frame.t1; t += hour)
+    utcTicks.push_back(Tick{static_cast<double>(t), static_cast<long>(floorModulo(t, 86400) / hour)});
+  writeTimeAxis(svg, utcTicks, frame, "utc-axis", "UTC", plotTop - 4, plotTop, plotTop - 6, palette, false);
+  writeTimeAxis(svg, siderealHours(plan.sky, frame), frame, "lst-axis", "LST", plotTop - 22, plotTop - 19,
+                plotTop - 24, palette, false);
+  writeConstraints(svg, plan, palette);
+  writeClockChange(svg, plan, frame, palette);
+  std::vector<double> instants = sampleInstants(plan, frame);
+  writeMoon(svg, plan, frame, instants, palette);
+  writeObjects(svg, plan, frame, instants, palette);
+  svg.rect(plotLeft, plotTop, plotRight - plotLeft, plotBottom - plotTop,
+           "fill=\"none\" " + attribute("stroke", palette.axis));
+  svg.raw("</g>\n");
+  writeLegend(svg, legend, palette);
+  svg.raw("</svg>\n");
+  return finishOutput(w);
+}
+
+}  // namespace quelmaris::night

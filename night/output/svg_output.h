@@ -1,0 +1,39 @@
+// The night as a chart: one standalone SVG (no script, no font or file
+// fetched, generic font families) of the night from an hour before sunset
+// to an hour after sunrise (12:00 to 12:00 when the Sun does not set or
+// rise). Local time runs across on the bottom axis, UTC and local sidereal
+// time on the top; altitude up the left, its air mass (Young) on the right.
+// The twilights are shaded bands between the Sun's events; the Moon's
+// altitude is dashed; each object is a line through its altitudes (sampled
+// every five minutes and at every row of the JSON), its transit marked and
+// its windows drawn thicker; the constraints are horizontal lines.
+//
+// The lines always come from the modern model, whatever --model says (the
+// calculator's numbers differ from it by far less than a pixel).
+//
+// The plot's group carries its mapping for a reader of the file: data-t0
+// and data-t1 (UTC seconds at its left and right edges), data-x0, data-x1,
+// data-y0 (0 degrees) and data-y90 (90 degrees) in the SVG's units; x and y
+// are linear in time and altitude between them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "night/output/output_writer.h"
+#include "night/plan/night_plan.h"
+
+namespace quelmaris::night {
+
+// The day palette (for the screen and paper), or the night palette (deep
+// red on black, no green or blue to speak of, for use at the telescope).
+enum class ChartPalette { day, night };
+
+// false when the sink failed.
+bool writeNightSvg(const NightPlan& plan, ChartPalette palette, OutputWriter& writer);
+
+// text with & < > " and ' written as entities, for a text node or an
+// attribute's value.
+std::string xmlEscaped(std::string_view text);
+
+}  // namespace quelmaris::night

@@ -1,0 +1,321 @@
+#include "night/output/text_output.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "night/numbers/decimal_text.h"
+#include "night/numbers/double_math.h"
+#include "night/output/time_text.h"
+
+namespace quelmaris::night {
+namespace {
+
+// --- Pieces of text ---------------------------------------------------------
+
+std::string padLeft(std::string text, std::size_t width) {
+  std::size_t used = textWidth(text);
+  return used >= width ? text : std::string(width - used, ' ') + text;
+}
+
+std::string padRight(std::string text, std::size_t width) {
+  std::size_t used = textWidth(text);
+  return used >= width ? text : text + std::string(width - used, ' ');
+}
+
+// The first `width` characters of UTF-8 text, never cutting a character.
+std::string cut(std::string_view text, std::size_t width) {
+  std::size_t count = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+    if (count == width) break;
+    ++count;
+  }
+  return std::string(text.substr(0, i));
+}
+
+std::string fixed(double value, int decimals) { return fixedDecimal(value, decimals); }
+
+// An angle as sign, degrees, minutes and seconds ("+38:47:01.3"), or hours
+// for a right ascension ("18:36:56.34").
+std::string sexagesimal(double value, bool sign, int secondDecimals) {
+  static constexpr double scales[] = {1, 10, 100};
+  double scale = scales[secondDecimals < 0 ? 0 : secondDecimals > 2 ? 2 : secondDecimals];
+  double total = std::floor(std::fabs(value) * 3600 * scale + 0.5);
+  double secondsPart = std::fmod(total, 60 * scale);
+  double wholeMinutes = (total - secondsPart) / (60 * scale);
+  std::string text = sign ? (value < 0 && total > 0 ? "-" : "+") : "";
+  std::string degrees = fixed(std::floor(wholeMinutes / 60), 0);
+  std::string minutes = fixed(std::fmod(wholeMinutes, 60), 0);
+  std::string seconds = fixed(secondsPart / scale, secondDecimals);
+  text += (degrees.size() < 2 ? "0" : "") + degrees + ":" + (minutes.size() < 2 ? "0" : "") + minutes +
+          ":" + (seconds.size() < static_cast<std::size_t>(secondDecimals ? 3 + secondDecimals : 2) ? "0" : "") +
+          seconds;
+  return text;
+}
+
+std::string eventClock(const TimeZone& zone, std::optional<Instant> t) {
+  return t ? clockText(zone, nearestSecond(*t), true) : "--";
+}
+
+std::string duration(double hours) {
+  long minutes = static_cast<long>(std::floor(hours * 60 + 0.5));
+  return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+std::string zoneState(const TimeZone& zone, Seconds at) {
+  ZoneOffset offset = offsetAt(zone, at);
+  return offset.abbreviation + " (UTC" + offsetText(offset.utcOffset) + ")";
+}
+
+void line(OutputWriter& w, std::string_view text) {
+  writeText(w, text);
+  writeText(w, "\n");
+}
+
+// --- The header, the Sun and the Moon ---------------------------------------
+
+const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+                                "Saturday"};
+
+void writeHeader(OutputWriter& w, const NightPlan& plan) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const NightRequest& request = resolved.request;
+  const TimeZone& zone = resolved.zone;
+  line(w, "quelmaris-night " + resolved.programVersion + ", the night of " +
+              weekdays[weekdayFromDays(daysFromCivil(resolved.date))] + " " + dateText(resolved.date) +
+              (plan.modern ? "" : " (the calculator's model)"));
+  double latitude = request.latitude.value, longitude = request.longitude.value;
+  line(w, "Site  " + fixed(std::fabs(latitude), 4) + (std::signbit(latitude) ? " S, " : " N, ") +
+              fixed(std::fabs(longitude), 4) + (std::signbit(longitude) ? " W" : " E") +
+              (request.height != 0 ? ", " + fixed(request.height, 0) + " m" : ""));
+  std::string zoneLine = "Zone  " + resolved.zoneName + ": " + zoneState(zone, plan.searchStart);
+  if (plan.clockChange) {
+    // The moment of the change as the clock reads it just before.
+    const ClockChange& change = *plan.clockChange;
+    zoneLine += " until " + readingText(change.at + change.from).substr(11, 5) + ", then " +
+                zoneState(zone, change.at);
+  }
+  line(w, zoneLine);
+  line(w, "");
+}
+
+void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
+  const TimeZone& zone = plan.resolved->zone;
+  const NightSky& sky = plan.sky;
+  const SunEvents& sun = sky.sun;
+  if (!plan.modern) return;
+  switch (sun.state) {
+    case Visibility::alwaysUp: line(w, "Sun   polar day: the Sun does not set tonight"); break;
+    case Visibility::neverUp: line(w, "Sun   polar night: the Sun does not rise today"); break;
+    case Visibility::risesAndSets:
+      line(w, "Sun   sets " + eventClock(zone, sun.set) + ", rises " + eventClock(zone, sun.rise));
+      break;
+  }
+  line(w, "      dusk: civil " + eventClock(zone, sun.civilDusk) + ", nautical " +
+              eventClock(zone, sun.nauticalDusk) + ", astronomical " +
+              eventClock(zone, sun.astronomicalDusk));
+  line(w, "      dawn: astronomical " + eventClock(zone, sun.astronomicalDawn) + ", nautical " +
+              eventClock(zone, sun.nauticalDawn) + ", civil " + eventClock(zone, sun.civilDawn));
+  static const char* const darknessNames[] = {"civil", "nautical", "astronomical"};
+  std::string name = darknessNames[static_cast<int>(plan.resolved->request.constraints.darkness)];
+  if (sky.darknessHours > 0)
+    line(w, "      " + name + " darkness " + duration(sky.darknessHours));
+  else
+    line(w, "      no " + name + " darkness tonight");
+  int percent = static_cast<int>(std::floor(sky.moon.illumination * 100 + 0.5));
+  line(w, "Moon  rises " + eventClock(zone, sky.moon.rise) + ", sets " + eventClock(zone, sky.moon.set) +
+              ", " + std::to_string(percent) + "% illuminated");
+  line(w, "");
+}
+
+// --- The objects -------------------------------------------------------------
+
+void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const TimeZone& zone = resolved.zone;
+  const TypedObject& typed = resolved.request.objects[i];
+  line(w, cut(typed.name, textColumns));
+  std::string place = "  RA " + sexagesimal(typed.ra.value, false, 2) + ", Dec " +
+                      sexagesimal(typed.dec.value, true, 1) + " (J2000)";
+  if (!plan.modern) {
+    line(w, place);
+    line(w, "");
+    return;
+  }
+  const ObjectNight& o = plan.sky.objects[i];
+  line(w, place + ", " + visibilityText(o.state));
+  if (o.rise)
+    line(w, "  rises    " + eventClock(zone, o.rise) + "  azimuth  " + padLeft(fixed(*o.riseAzimuth, 1), 5));
+  if (o.transit)
+    line(w, "  transit  " + eventClock(zone, o.transit) + "  altitude " +
+                padLeft(fixed(*o.transitAltitude, 1), 5));
+  if (o.set)
+    line(w, "  sets     " + eventClock(zone, o.set) + "  azimuth  " + padLeft(fixed(*o.setAzimuth, 1), 5));
+  if (o.windows.empty()) line(w, "  no window tonight");
+  const std::vector<std::string>& kFields = resolved.request.kFields;
+  for (const Window& window : o.windows) {
+    line(w, "  window   " + eventClock(zone, window.start) + " to " + eventClock(zone, window.end) +
+                ", best " + eventClock(zone, window.best) + ", air mass " + fixed(window.bestAirmass, 3));
+    for (std::size_t k = 0; k < window.bestExtinction.size(); ++k) {
+      double extinction = window.bestExtinction[k];
+      line(w, "           k " + kFields[k] + ": A " + fixed(power(10, -0.4 * extinction), 4) + ", " +
+                  fixed(extinction, 3) + " mag beyond the zenith");
+    }
+  }
+  line(w, "");
+}
+
+// --- The table ---------------------------------------------------------------
+
+enum class Field { hourAngle, altitude, azimuth, airmass, transmissivity, moonDistance };
+
+struct Column {
+  std::size_t object = 0;
+  Field field = Field::altitude;
+  std::size_t k = 0;
+  std::string header;
+  std::size_t width = 0;
+};
+
+std::string clockOfHours(double hours, bool sign) {
+  long minutes = static_cast<long>(std::floor(std::fabs(hours) * 60 + 0.5));
+  if (!sign) minutes %= 24 * 60;
+  std::string m = std::to_string(minutes % 60);
+  std::string h = std::to_string(minutes / 60);
+  std::string text = sign ? (hours < 0 && minutes > 0 ? "-" : "+") : (h.size() < 2 ? "0" : "");
+  return text + h + ":" + (m.size() < 2 ? "0" : "") + m;
+}
+
+std::string cell(const RowValue& v, Field field, bool modern) {
+  if (!modern) return v.json == "null" ? "--" : v.json;
+  if (!v.number) return "--";
+  switch (field) {
+    case Field::hourAngle: return clockOfHours(*v.number, true);
+    case Field::airmass: return fixed(*v.number, 2);
+    case Field::transmissivity: return fixed(*v.number, 3);
+    default: return fixed(*v.number, 1);
+  }
+}
+
+std::string objectCell(const RowObject& o, const Column& c, bool modern) {
+  switch (c.field) {
+    case Field::hourAngle: return cell(o.hourAngle, c.field, modern);
+    case Field::altitude: return cell(o.altitude, c.field, modern);
+    case Field::azimuth: return cell(o.azimuth, c.field, modern);
+    case Field::airmass: return cell(o.airmass, c.field, modern);
+    case Field::transmissivity: return cell(o.transmissivity[c.k], c.field, modern);
+    case Field::moonDistance: return cell(o.moonDistance, c.field, modern);
+  }
+  return "--";
+}
+
+std::vector<Column> objectColumns(const NightPlan& plan, std::size_t object) {
+  const std::vector<std::string>& kFields = plan.resolved->request.kFields;
+  // The calculator's fields are printed as it prints them: up to twelve
+  // characters ("-1.234568E-2").
+  std::size_t wide = plan.modern ? 6 : 13;
+  std::vector<Column> columns;
+  if (plan.modern) columns.push_back({object, Field::hourAngle, 0, "HA", 7});
+  // The calculator's own names for its columns.
+  columns.push_back({object, Field::altitude, 0, plan.modern ? "Alt" : "ELEV", wide});
+  columns.push_back({object, Field::azimuth, 0, plan.modern ? "Az" : "AZM", wide + (plan.modern ? 1 : 0)});
+  columns.push_back({object, Field::airmass, 0, plan.modern ? "X" : "Airmass", wide});
+  for (std::size_t k = 0; k < kFields.size(); ++k)
+    columns.push_back({object, Field::transmissivity, k, "A" + cut(kFields[k], wide - 2), wide});
+  if (plan.modern) columns.push_back({object, Field::moonDistance, 0, "MoonD", 7});
+  return columns;
+}
+
+void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column>& columns) {
+  const TimeZone& zone = plan.resolved->zone;
+  const std::vector<TypedObject>& objects = plan.resolved->request.objects;
+  bool modern = plan.modern;
+  std::size_t first = columns.empty() ? 0 : columns.front().object;
+  std::size_t count = columns.empty() ? 0 : columns.back().object - first + 1;
+
+  std::string fixedHeader = padRight("Local", 7) + padRight("UT", 7) +
+                            (modern ? padRight("LST", 5) + padLeft("Sun", 7) + padLeft("Moon", 7) : "");
+  std::string names(fixedHeader.size(), ' '), headers = fixedHeader;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    if (i == 0 || columns[i - 1].object != c.object) {
+      std::size_t span = 0;
+      for (std::size_t j = i; j < columns.size() && columns[j].object == c.object; ++j) span += columns[j].width;
+      std::string label = cut(objects[c.object].name, span - 2);
+      names = padRight(names, textWidth(headers)) + "  " + label;
+    }
+    headers += padLeft(c.header, c.width);
+  }
+  line(w, names);
+  line(w, headers);
+  for (Seconds utc : plan.rows) {
+    Row row = planRow(plan, utc, first, count);
+    std::string text = clockText(zone, utc, false) + "  " + utcText(utc).substr(11, 5);
+    if (modern) {
+      text += "  " + clockOfHours(*row.lst.number, false) + padLeft(cell(row.sunAltitude, Field::altitude, true), 7) +
+              padLeft(cell(row.moonAltitude, Field::altitude, true), 7);
+    }
+    for (const Column& c : columns) text += padLeft(objectCell(row.objects[c.object - first], c, modern), c.width);
+    line(w, text);
+  }
+  line(w, "");
+}
+
+void writeTables(OutputWriter& w, const NightPlan& plan) {
+  if (plan.rows.empty()) return;
+  std::size_t fixedWidth = plan.modern ? 33 : 12;
+  if (plan.modern) {
+    line(w, "Local time, UT, sidereal time, the Sun's and Moon's altitudes; for each");
+    line(w, "object its hour angle, altitude, azimuth, air mass X, A for each k and");
+    line(w, "distance from the Moon (MoonD).");
+  } else {
+    line(w, "Local time, UT; for each object ELEV, AZM, Airmass and A for each k, as the");
+    line(w, "calculator prints them for that date, local time and UT offset.");
+  }
+  line(w, "");
+  std::size_t objectCount = plan.resolved->request.objects.size();
+  std::vector<Column> table;
+  std::size_t width = fixedWidth;
+  bool wroteOne = false;
+  std::size_t room = static_cast<std::size_t>(textColumns) - fixedWidth;
+  auto flush = [&] {
+    writeTable(w, plan, table);
+    wroteOne = true;
+    table.clear();
+    width = fixedWidth;
+  };
+  for (std::size_t i = 0; i < objectCount; ++i) {
+    std::vector<Column> group = objectColumns(plan, i);
+    std::size_t groupWidth = 0;
+    for (const Column& c : group) groupWidth += c.width;
+    // An object's columns stay together in one table, unless they are too
+    // many for any table.
+    if (!table.empty() && width + groupWidth > fixedWidth + room && groupWidth <= room) flush();
+    for (const Column& c : group) {
+      if (!table.empty() && width + c.width > fixedWidth + room) flush();
+      table.push_back(c);
+      width += c.width;
+    }
+  }
+  if (!table.empty() || !wroteOne) writeTable(w, plan, table);
+}
+
+}  // namespace
+
+std::size_t textWidth(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++count;
+  return count;
+}
+
+bool writeNightText(const NightPlan& plan, OutputWriter& w) {
+  writeHeader(w, plan);
+  writeSunAndMoon(w, plan);
+  for (std::size_t i = 0; i < plan.resolved->request.objects.size(); ++i) writeObject(w, plan, i);
+  writeTables(w, plan);
+  return finishOutput(w);
+}
+
+}  // namespace quelmaris::night

@@ -1,0 +1,21 @@
+// The night as text for a person at a terminal, in 80 columns, top to
+// bottom: the header (site, zone, date), the Sun and the Moon, one block
+// per object (its rising, transit, setting and windows), then the table of
+// rows, objects side by side while they fit and in further tables when
+// they do not.
+#pragma once
+
+#include "night/output/output_writer.h"
+#include "night/plan/night_plan.h"
+
+namespace quelmaris::night {
+
+inline constexpr int textColumns = 80;
+
+// false when the sink failed.
+bool writeNightText(const NightPlan& plan, OutputWriter& writer);
+
+// The number of characters (code points) of UTF-8 text.
+std::size_t textWidth(std::string_view text);
+
+}  // namespace quelmaris::night

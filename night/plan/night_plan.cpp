@@ -1,0 +1,181 @@
+#include "night/plan/night_plan.h"
+
+#include <cmath>
+#include <utility>
+
+#include "night/catalogues/named_stars.h"
+#include "night/numbers/decimal_text.h"
+
+namespace quelmaris::night {
+namespace {
+
+constexpr Seconds secondsPerDay = 86400;
+
+int offsetSecondsAt(const TimeZone& zone, Seconds utc) { return offsetAt(zone, utc).utcOffset; }
+
+// The changes in [from, to) of the offset from UTC (a change of name alone
+// is no change of the clock).
+std::vector<ZoneTransition> offsetChanges(const TimeZone& zone, Seconds from, Seconds to) {
+  std::vector<ZoneTransition> changes;
+  for (const ZoneTransition& change : transitionsBetween(zone, from, to))
+    if (change.before.utcOffset != change.after.utcOffset) changes.push_back(change);
+  return changes;
+}
+
+struct Span {
+  Seconds first = 0, last = 0;  // both included
+};
+
+std::vector<Seconds> rowInstants(const TimeZone& zone, Span span, int step) {
+  std::vector<Seconds> instants;
+  std::vector<Seconds> bounds = {span.first};
+  for (const ZoneTransition& change : offsetChanges(zone, span.first + 1, span.last + 1))
+    bounds.push_back(change.instant);
+  bounds.push_back(span.last + 1);
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    Seconds from = bounds[i], to = bounds[i + 1];  // [from, to), one offset
+    if (from >= to) continue;
+    int offset = offsetSecondsAt(zone, from);
+    Seconds localFrom = from + offset, localTo = to + offset;
+    Seconds day = floorDivide(localFrom, secondsPerDay);
+    Seconds index = (floorModulo(localFrom, secondsPerDay) + step - 1) / step;
+    while (true) {
+      if (index * step >= secondsPerDay) {
+        ++day;
+        index = 0;
+        continue;
+      }
+      Seconds reading = day * secondsPerDay + index * step;
+      if (reading >= localTo) break;
+      instants.push_back(reading - offset);
+      ++index;
+    }
+  }
+  return instants;
+}
+
+Seconds localInstant(const TimeZone& zone, CivilDate date, int hour) {
+  return instantOfLocal(zone, daysFromCivil(date) * secondsPerDay + hour * 3600);
+}
+
+RowValue value(std::optional<double> number, int decimals) {
+  RowValue v;
+  v.number = number;
+  v.json = numberText(number, decimals);
+  return v;
+}
+
+// The calculator's printed field: its text alone (the text table shows it
+// as the calculator prints it).
+RowValue printed(std::string json) {
+  RowValue v;
+  v.json = std::move(json);
+  return v;
+}
+
+}  // namespace
+
+CivilDate tonight(const TimeZone& zone, Seconds now) {
+  Seconds reading = now + offsetSecondsAt(zone, now);
+  Seconds day = floorDivide(reading, secondsPerDay);
+  if (floorModulo(reading, secondsPerDay) < 12 * 3600) --day;
+  return civilFromDays(day);
+}
+
+NightPlan planNight(const ResolvedNight& resolved) {
+  const NightRequest& request = resolved.request;
+  const TimeZone& zone = resolved.zone;
+  NightPlan plan;
+  plan.resolved = &resolved;
+  plan.modern = request.model == Model::modern;
+  CivilDate nextDate = civilFromDays(daysFromCivil(resolved.date) + 1);
+  plan.searchStart = localInstant(zone, resolved.date, 12);
+  plan.searchEnd = localInstant(zone, nextDate, 12);
+  Seconds midnight = localInstant(zone, nextDate, 0);
+
+  Site site{request.latitude.value, request.longitude.value, request.height};
+  std::vector<Star> stars;
+  stars.reserve(request.objects.size());
+  // A named star moved by its proper motion from epoch J2000.0 to the
+  // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
+  double years = (static_cast<double>(midnight) - 946728000.0) / (365.25 * 86400.0);
+  for (const TypedObject& object : request.objects) {
+    Star star{object.name, object.ra.value, object.dec.value};
+    moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
+    stars.push_back(std::move(star));
+  }
+  plan.sky = computeNight(site, stars, request.constraints, static_cast<Instant>(plan.searchStart),
+                          static_cast<Instant>(plan.searchEnd), static_cast<Instant>(midnight),
+                          static_cast<Instant>(midnight));
+
+  std::vector<ZoneTransition> changes = offsetChanges(zone, plan.searchStart, plan.searchEnd);
+  if (!changes.empty()) {
+    const ZoneTransition& change = changes.front();
+    plan.clockChange = ClockChange{change.instant, change.before.utcOffset, change.after.utcOffset,
+                                   change.before.abbreviation, change.after.abbreviation};
+  }
+
+  Span span{plan.searchStart, plan.searchEnd};
+  if (plan.sky.sun.set && plan.sky.sun.rise)
+    span = Span{static_cast<Seconds>(std::ceil(*plan.sky.sun.set)),
+                static_cast<Seconds>(std::floor(*plan.sky.sun.rise))};
+  plan.rows = rowInstants(zone, span, request.stepSeconds);
+  if (!plan.modern) plan.calculator = calculatorAnswers(request);
+  return plan;
+}
+
+Row planRow(const NightPlan& plan, Seconds utc, std::size_t firstObject, std::size_t objectCount) {
+  const ResolvedNight& resolved = *plan.resolved;
+  Row row;
+  row.utc = utc;
+  if (plan.modern) {
+    SkySample sample = sampleSky(plan.sky, static_cast<Instant>(utc), firstObject, objectCount);
+    row.lst = value(sample.lst, hourDecimals);
+    row.sunAltitude = value(sample.sunAltitude, angleDecimals);
+    row.moonAltitude = value(sample.moonAltitude, angleDecimals);
+    for (const ObjectSample& o : sample.objects) {
+      RowObject object;
+      object.hourAngle = value(o.hourAngle, hourDecimals);
+      object.altitude = value(o.altitude, angleDecimals);
+      object.azimuth = value(o.azimuth, angleDecimals);
+      object.airmass = value(o.airmass, airmassDecimals);
+      for (const std::optional<double>& a : o.transmissivity)
+        object.transmissivity.push_back(value(a, transmissivityDecimals));
+      object.moonDistance = value(o.moonDistance, angleDecimals);
+      row.objects.push_back(std::move(object));
+    }
+    return row;
+  }
+  int offset = offsetSecondsAt(resolved.zone, utc);
+  Seconds reading = utc + offset;
+  CivilDate date = civilFromDays(floorDivide(reading, secondsPerDay));
+  Seconds ofDay = floorModulo(reading, secondsPerDay);
+  const std::vector<TypedObject>& objects = resolved.request.objects;
+  std::size_t end = objects.size();
+  if (firstObject > end) firstObject = end;
+  if (objectCount < end - firstObject) end = firstObject + objectCount;
+  for (std::size_t i = firstObject; i < end; ++i) {
+    const TypedObject& typed = objects[i];
+    CalculatorFields fields = calculatorObservation(
+        plan.calculator, typed, date, static_cast<int>(ofDay / 3600),
+        static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60), -offset);
+    RowObject object;
+    object.altitude = printed(fields.altitude);
+    object.azimuth = printed(fields.azimuth);
+    object.airmass = printed(fields.airmass);
+    for (std::string& a : fields.transmissivity) object.transmissivity.push_back(printed(std::move(a)));
+    row.objects.push_back(std::move(object));
+  }
+  return row;
+}
+
+const char* visibilityText(Visibility state) {
+  switch (state) {
+    case Visibility::alwaysUp: return "always up";
+    case Visibility::neverUp: return "never up";
+    case Visibility::risesAndSets: break;
+  }
+  return "rises and sets";
+}
+
+}  // namespace quelmaris::night

@@ -1,0 +1,93 @@
+// One night's plan: the request resolved to a zone and a date, the night's
+// events and windows from the modern model, the instants of its rows, and
+// each row's values in the chosen model, ready for any output format.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "night/plan/calculator_model.h"
+#include "night/plan/night_sky.h"
+#include "night/plan/request.h"
+#include "night/zones/civil_time.h"
+#include "night/zones/time_zone.h"
+
+namespace quelmaris::night {
+
+struct ResolvedNight {
+  NightRequest request;
+  std::string zoneName;
+  TimeZone zone;
+  CivilDate date;  // the evening's date
+  std::optional<std::string> tzdataVersion;
+  std::string programVersion;
+};
+
+// The evening date of the night that holds `now`: today from local noon on,
+// yesterday before it.
+CivilDate tonight(const TimeZone& zone, Seconds now);
+
+// The first change of the clock's offset from UTC in the night's span.
+struct ClockChange {
+  Seconds at = 0;
+  int from = 0, to = 0;  // offsets, seconds east of UTC
+  std::string fromAbbreviation, toAbbreviation;
+};
+
+struct NightPlan {
+  const ResolvedNight* resolved = nullptr;
+  bool modern = true;
+  NightSky sky;
+  Seconds searchStart = 0, searchEnd = 0;
+  std::optional<ClockChange> clockChange;
+  // Every local clock reading that is a whole multiple of the step within
+  // its day, from the first at or after sunset to the last at or before
+  // sunrise (12:00 to 12:00 when either does not exist), in the order of
+  // time; a reading repeated when the clocks go back appears once for
+  // each offset.
+  std::vector<Seconds> rows;
+  CalculatorAnswers calculator;
+};
+
+NightPlan planNight(const ResolvedNight& resolved);
+
+// Decimals of each kind of number: below the model's accuracy, and never
+// more than a double carries.
+inline constexpr int angleDecimals = 4;
+inline constexpr int hourDecimals = 6;
+inline constexpr int airmassDecimals = 5;
+inline constexpr int transmissivityDecimals = 6;
+inline constexpr int fractionDecimals = 4;
+inline constexpr int raDecimals = 7;
+inline constexpr int placeDecimals = 6;
+
+// One value of a row: its number where the model gives one, and its JSON
+// text ("null", the number to its decimals, or the calculator's printed
+// field).
+struct RowValue {
+  std::optional<double> number;
+  std::string json = "null";
+};
+
+struct RowObject {
+  RowValue hourAngle, altitude, azimuth, airmass;
+  std::vector<RowValue> transmissivity;  // one per k
+  RowValue moonDistance;
+};
+
+struct Row {
+  Seconds utc = 0;
+  RowValue lst, sunAltitude, moonAltitude;
+  std::vector<RowObject> objects;
+};
+
+// The row at utc, with the objects firstObject.. (at most objectCount of
+// them) in row.objects.
+Row planRow(const NightPlan& plan, Seconds utc, std::size_t firstObject = 0,
+            std::size_t objectCount = static_cast<std::size_t>(-1));
+
+// "rises and sets", "always up", "never up".
+const char* visibilityText(Visibility state);
+
+}  // namespace quelmaris::night

@@ -1,0 +1,472 @@
+// The night's events and windows, and the sky at an instant.
+//
+// The model: UT1 = UTC, TT = UT1 + Delta T (Espenak & Meeus 2006); the
+// objects' J2000 places made apparent (aberration, IAU 1976 precession,
+// IAU 1980 nutation) once, at the middle of the night; apparent sidereal
+// time from the IAU 2006 mean sidereal time and the equation of the
+// equinoxes; the Sun from VSOP87 (to about 1"), the Moon from the truncated
+// ELP-2000/82 of Meeus (to about 10"), both topocentric on the WGS84
+// ellipsoid; no refraction. Horizons: sunrise and sunset with the Sun's
+// centre at -50', the twilights at -6, -12 and -18 degrees, moonrise and
+// moonset with the topocentric upper limb at -34' (the semidiameter of the
+// moment), an object's rising and setting with its centre at -34'.
+//
+// The Sun and Moon are computed in full on a grid of three hours around
+// the night and interpolated between; their altitude is monotonic between
+// an upper and a lower culmination (but for grazing passes), so each
+// horizon is crossed at most once between two culminations and a sign
+// change there brackets the crossing for Brent's method. An object's
+// place is fixed for the night, so its altitude is a function of its hour
+// angle: its events are closed forms, refined against the sidereal time.
+#include "night/plan/night_sky.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "night/numbers/crossings.h"
+#include "night/sky/apparent_place.h"
+#include "night/sky/delta_t.h"
+#include "night/sky/moon_position.h"
+#include "night/sky/sidereal_time.h"
+#include "night/sky/topocentric.h"
+#include "night/sky/young_airmass.h"
+
+namespace quelmaris::night {
+namespace {
+
+constexpr double hour = 3600;
+// The Earth's rotation against the equinox, radians per second of UT1.
+constexpr double siderealRate = twoPi * 1.00273781191135448 / 86400;
+// Mean rates of the Sun's and Moon's hour angles, radians per second.
+constexpr double solarRate = twoPi / 86400;
+constexpr double lunarRate = twoPi / 89428;
+// Roots to a hundredth of a second.
+constexpr double timeTolerance = 0.01;
+
+EphemerisNode ephemerisNode(Instant t) {
+  DateFrame frame = dateFrame(t);
+  Vec3 s = apparentSun(frame), m = apparentMoon(frame);
+  EphemerisNode node;
+  node.sun[0] = s.x;
+  node.sun[1] = s.y;
+  node.sun[2] = s.z;
+  node.moon[0] = m.x;
+  node.moon[1] = m.y;
+  node.moon[2] = m.z;
+  node.equationOfEquinoxes = equationOfEquinoxes(frame.T, frame.nutation, frame.meanObliquity);
+  return node;
+}
+
+Ephemeris makeEphemeris(Instant from, Instant to) {
+  Ephemeris e;
+  e.step = 3 * hour;
+  e.start = from - 12 * hour;
+  int count = static_cast<int>(std::ceil((to - from + 24 * hour) / e.step)) + 1;
+  for (int i = 0; i < count; ++i) e.nodes.push_back(ephemerisNode(e.start + i * e.step));
+  return e;
+}
+
+// Cubic Lagrange weights of the nodes i-1..i+2 for t between nodes i and
+// i+1, or false when t is not inside the grid's interior.
+bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
+  if (e.nodes.size() < 4 || !(e.step > 0)) return false;
+  double u = (t - e.start) / e.step;
+  double whole = std::floor(u);
+  if (!(whole >= 1 && whole + 2 <= static_cast<double>(e.nodes.size()) - 1)) return false;
+  i = static_cast<int>(whole);
+  u -= whole;
+  w[0] = -u * (u - 1) * (u - 2) / 6;
+  w[1] = (u + 1) * (u - 1) * (u - 2) / 2;
+  w[2] = -(u + 1) * u * (u - 2) / 2;
+  w[3] = (u + 1) * u * (u - 1) / 6;
+  return true;
+}
+
+struct Sky {
+  double lst = 0;  // local apparent sidereal time, radians
+  Vec3 sun;        // geocentric, km
+  Vec3 moon;       // geocentric, km
+};
+
+double siderealFrom(Instant t, double equationOfEquinoxes, double longitude) {
+  double lst = wrapTwoPi(greenwichMeanSiderealTime(daysUt1FromJ2000(t), centuriesTtFromJ2000(t)) +
+                         equationOfEquinoxes + longitude);
+  return lst >= twoPi ? 0 : lst;
+}
+
+double lstAt(const Ephemeris& e, double longitude, Instant t) {
+  int i;
+  double w[4];
+  if (!interpolationWeights(e, t, i, w)) return wrapTwoPi(localApparentSiderealTime(t, longitude));
+  double ee = 0;
+  for (int j = 0; j < 4; ++j) ee += w[j] * e.nodes[i - 1 + j].equationOfEquinoxes;
+  return siderealFrom(t, ee, longitude);
+}
+
+Sky skyAt(const Ephemeris& e, double longitude, Instant t) {
+  int i;
+  double w[4];
+  EphemerisNode node;
+  if (interpolationWeights(e, t, i, w)) {
+    for (int j = 0; j < 4; ++j) {
+      const EphemerisNode& n = e.nodes[i - 1 + j];
+      for (int k = 0; k < 3; ++k) {
+        node.sun[k] += w[j] * n.sun[k];
+        node.moon[k] += w[j] * n.moon[k];
+      }
+      node.equationOfEquinoxes += w[j] * n.equationOfEquinoxes;
+    }
+  } else {
+    node = ephemerisNode(t);
+  }
+  Sky sky;
+  sky.lst = siderealFrom(t, node.equationOfEquinoxes, longitude);
+  sky.sun = astronomicalUnitKm * Vec3{node.sun[0], node.sun[1], node.sun[2]};
+  sky.moon = Vec3{node.moon[0], node.moon[1], node.moon[2]};
+  return sky;
+}
+
+// The topocentric Sun's or Moon's altitude (radians) and hour angle.
+struct Body {
+  const Ephemeris& ephemeris;
+  const SiteFrame& site;
+  bool moon;
+
+  Vec3 topocentric(const Sky& sky) const {
+    return (moon ? sky.moon : sky.sun) - sitePosition(site, sky.lst);
+  }
+  // The centre's altitude, or for the Moon its upper limb's.
+  double limbAltitude(Instant t) const {
+    Sky sky = skyAt(ephemeris, site.longitude, t);
+    Vec3 v = topocentric(sky);
+    double altitude = horizontal(site, sky.lst, v).altitude;
+    return moon ? altitude + arcSine(moonRadiusKm / norm(v)) : altitude;
+  }
+  double hourAngle(Instant t) const {
+    Sky sky = skyAt(ephemeris, site.longitude, t);
+    Vec3 v = topocentric(sky);
+    return wrapPi(sky.lst - arcTangent2(v.y, v.x));
+  }
+};
+
+// The upper and lower culminations in (from, to): where the hour angle is
+// a multiple of pi.
+std::vector<Instant> culminations(const Body& body, Instant from, Instant to, double rate) {
+  std::vector<Instant> result;
+  double h = body.hourAngle(from);
+  Instant t = from + (h < 0 ? -h : pi - h) / rate;
+  for (int guard = 0; guard < 8 && t < to + hour; ++guard) {
+    for (int iteration = 0; iteration < 3; ++iteration) {
+      t -= wrapPi(2 * body.hourAngle(t)) / 2 / rate;
+    }
+    if (t > from && t < to && (result.empty() || t > result.back() + hour)) result.push_back(t);
+    t += pi / rate;
+  }
+  return result;
+}
+
+struct Crossing {
+  Instant t = 0;
+  bool upward = false;
+};
+
+// The body's limb altitude on the segments between culminations.
+struct AltitudeTrack {
+  std::vector<Instant> bounds;
+  std::vector<double> altitudes;
+};
+
+AltitudeTrack track(const Body& body, Instant from, Instant to, double rate) {
+  AltitudeTrack track;
+  track.bounds.push_back(from);
+  for (Instant t : culminations(body, from, to, rate)) track.bounds.push_back(t);
+  track.bounds.push_back(to);
+  for (Instant t : track.bounds) track.altitudes.push_back(body.limbAltitude(t));
+  return track;
+}
+
+std::vector<Crossing> crossings(const Body& body, const AltitudeTrack& track, double horizon) {
+  std::vector<Crossing> result;
+  for (std::size_t j = 0; j + 1 < track.bounds.size(); ++j) {
+    double fa = track.altitudes[j] - horizon, fb = track.altitudes[j + 1] - horizon;
+    if ((fa < 0) == (fb < 0)) continue;
+    double t = findRoot([&](Instant x) { return body.limbAltitude(x) - horizon; }, track.bounds[j],
+                        track.bounds[j + 1], fa, fb, timeTolerance);
+    result.push_back({t, fa < 0});
+  }
+  return result;
+}
+
+std::optional<Instant> first(const std::vector<Crossing>& cs, bool upward) {
+  for (const Crossing& c : cs) {
+    if (c.upward == upward) return c.t;
+  }
+  return std::nullopt;
+}
+
+std::optional<Instant> last(const std::vector<Crossing>& cs, bool upward) {
+  for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
+    if (it->upward == upward) return it->t;
+  }
+  return std::nullopt;
+}
+
+// Where the body is below the horizon in [from, to].
+Intervals belowIntervals(const std::vector<Crossing>& cs, bool belowAtStart, Instant from, Instant to) {
+  Intervals result;
+  bool below = belowAtStart;
+  Instant start = from;
+  for (const Crossing& c : cs) {
+    if (below && c.upward) {
+      if (c.t > start) result.push_back({start, c.t});
+      below = false;
+    } else if (!below && !c.upward) {
+      start = c.t;
+      below = true;
+    }
+  }
+  if (below && to > start) result.push_back({start, to});
+  return result;
+}
+
+// The hour angle at which a fixed place reaches an altitude: the cosine's
+// limit (|H| <= H0 above it), or always above (H0 = pi), or never (none).
+std::optional<double> hourAngleAbove(const SiteFrame& site, double declination, double altitude) {
+  double numerator = sine(altitude) - site.sinLatitude * sine(declination);
+  double denominator = site.cosLatitude * cosine(declination);
+  if (!(denominator > 1e-15)) {
+    // At a pole the altitude is the same all day.
+    return numerator <= 0 ? std::optional<double>(pi) : std::nullopt;
+  }
+  double c = numerator / denominator;
+  if (c <= -1) return pi;
+  if (c > 1) return std::nullopt;
+  return arcCosine(c);
+}
+
+struct FixedObject {
+  const Ephemeris& ephemeris;
+  const SiteFrame& site;
+  double ra, dec;
+
+  double hourAngle(Instant t) const { return wrapPi(lstAt(ephemeris, site.longitude, t) - ra); }
+  // The instant near guess where the hour angle is target.
+  Instant whenHourAngle(double target, Instant guess) const {
+    Instant t = guess;
+    for (int iteration = 0; iteration < 3; ++iteration) {
+      t -= wrapPi(hourAngle(t) - target) / siderealRate;
+    }
+    return t;
+  }
+  double altitudeAt(double h) const { return horizontalFromHourAngle(site, h, dec).altitude; }
+};
+
+Window makeWindow(const FixedObject& object, Interval interval, Instant transit,
+                  const std::vector<double>& k) {
+  // The lowest air mass is the highest altitude: the smallest |hour angle|.
+  constexpr double period = twoPi / siderealRate;
+  Instant best = 0;
+  double n = std::ceil((interval.start - transit) / period);
+  Instant crossing = object.whenHourAngle(0, transit + n * period);
+  if (crossing >= interval.start && crossing <= interval.end) {
+    best = crossing;
+  } else {
+    best = std::fabs(object.hourAngle(interval.start)) <= std::fabs(object.hourAngle(interval.end))
+               ? interval.start
+               : interval.end;
+  }
+  Window w;
+  w.start = interval.start;
+  w.end = interval.end;
+  w.best = best;
+  double altitude = object.altitudeAt(object.hourAngle(best));
+  w.bestAirmass = youngAirmass(sine(std::max(0.0, altitude)));
+  for (double coefficient : k) w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
+  return w;
+}
+
+ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_t index,
+                        const Intervals& dark, const Intervals& moonBelow) {
+  const Constraints& constraints = night.constraints;
+  FixedObject object{night.ephemeris, site, night.apparentRa[index], night.apparentDec[index]};
+  ObjectNight result;
+  Instant transit =
+      object.whenHourAngle(0, night.middle - object.hourAngle(night.middle) / siderealRate);
+  result.transit = transit;
+  result.transitAltitude = object.altitudeAt(0) / degree;
+
+  std::optional<double> h0 = hourAngleAbove(site, object.dec, -34.0 / 60 * degree);
+  if (!h0) {
+    result.state = Visibility::neverUp;
+  } else if (*h0 >= pi) {
+    result.state = Visibility::alwaysUp;
+  } else {
+    result.state = Visibility::risesAndSets;
+    result.rise = object.whenHourAngle(-*h0, transit - *h0 / siderealRate);
+    result.set = object.whenHourAngle(*h0, transit + *h0 / siderealRate);
+    result.riseAzimuth = horizontalFromHourAngle(site, -*h0, object.dec).azimuth / degree;
+    result.setAzimuth = horizontalFromHourAngle(site, *h0, object.dec).azimuth / degree;
+  }
+
+  if (dark.empty()) return result;
+  double lowest = std::max(0.0, constraints.minAltitude);
+  if (constraints.maxAirmass) {
+    std::optional<double> limit = altitudeForAirmass(*constraints.maxAirmass);
+    if (!limit) return result;
+    lowest = std::max(lowest, *limit);
+  }
+  std::optional<double> h1 = hourAngleAbove(site, object.dec, lowest * degree);
+  if (!h1) return result;
+  Intervals feasible;
+  if (*h1 >= pi) {
+    feasible = dark;
+  } else {
+    constexpr double period = twoPi / siderealRate;
+    Intervals above;
+    double firstCycle = std::floor((dark.front().start - transit) / period) - 1;
+    double lastCycle = std::ceil((dark.back().end - transit) / period) + 1;
+    // A cycle whose estimated interval (a steady rate of the hour angle, good
+    // to seconds) misses the dark span by more than a margin is skipped
+    // unrefined: refining it would cost sidereal times far outside the
+    // ephemeris grid, and the intersection would drop it anyway.
+    constexpr double margin = 600;
+    for (double n = firstCycle; n <= lastCycle; ++n) {
+      Instant t = transit + n * period;
+      Instant start = t - *h1 / siderealRate, end = t + *h1 / siderealRate;
+      if (end < dark.front().start - margin || start > dark.back().end + margin) continue;
+      above.push_back({object.whenHourAngle(-*h1, start), object.whenHourAngle(*h1, end)});
+    }
+    feasible = intersect(dark, above);
+  }
+  if (constraints.moonDown) feasible = intersect(feasible, moonBelow);
+  if (constraints.moonDistance) {
+    Vec3 direction = fromSpherical(object.ra, object.dec);
+    double least = *constraints.moonDistance;
+    auto distance = [&](Instant t) {
+      Sky sky = skyAt(night.ephemeris, site.longitude, t);
+      return angleBetween(direction, sky.moon - sitePosition(site, sky.lst)) / degree - least;
+    };
+    Intervals far;
+    for (Interval interval : feasible) {
+      Intervals part = nonNegativeIntervals(distance, interval.start, interval.end, 0.5 * hour, timeTolerance);
+      far.insert(far.end(), part.begin(), part.end());
+    }
+    feasible = far;
+  }
+  for (Interval interval : feasible) {
+    if (interval.end > interval.start) {
+      result.windows.push_back(makeWindow(object, interval, transit, constraints.k));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,
+                      Instant searchStart, Instant searchEnd, Instant fallbackMiddle,
+                      Instant illuminationAt) {
+  NightSky night;
+  night.site = site;
+  night.constraints = constraints;
+  night.searchStart = searchStart;
+  night.searchEnd = searchEnd;
+  night.stars = stars;
+  night.ephemeris = makeEphemeris(searchStart, searchEnd);
+  SiteFrame frame = siteFrame(site.latitude, site.longitude, site.height);
+
+  // The Sun: sunset, the dusks, the dawns, sunrise.
+  Body sun{night.ephemeris, frame, false};
+  AltitudeTrack sunTrack = track(sun, searchStart, searchEnd, solarRate);
+  const double sunHorizons[4] = {-50.0 / 60, -6, -12, -18};
+  std::vector<Crossing> sunCrossings[4];
+  for (int i = 0; i < 4; ++i) sunCrossings[i] = crossings(sun, sunTrack, sunHorizons[i] * degree);
+  night.sun.set = first(sunCrossings[0], false);
+  night.sun.civilDusk = first(sunCrossings[1], false);
+  night.sun.nauticalDusk = first(sunCrossings[2], false);
+  night.sun.astronomicalDusk = first(sunCrossings[3], false);
+  night.sun.astronomicalDawn = last(sunCrossings[3], true);
+  night.sun.nauticalDawn = last(sunCrossings[2], true);
+  night.sun.civilDawn = last(sunCrossings[1], true);
+  night.sun.rise = last(sunCrossings[0], true);
+  if (sunCrossings[0].empty()) {
+    night.sun.state = sunTrack.altitudes.front() >= sunHorizons[0] * degree ? Visibility::alwaysUp
+                                                                            : Visibility::neverUp;
+  }
+  night.middle = night.sun.set && night.sun.rise ? *night.sun.set + 0.5 * (*night.sun.rise - *night.sun.set)
+                                                 : fallbackMiddle;
+
+  // Darkness: where the Sun's centre is below the chosen twilight's depth.
+  int darkIndex = constraints.darkness == Darkness::civil      ? 1
+                  : constraints.darkness == Darkness::nautical ? 2
+                                                               : 3;
+  Intervals dark = belowIntervals(sunCrossings[darkIndex],
+                                  sunTrack.altitudes.front() < sunHorizons[darkIndex] * degree,
+                                  searchStart, searchEnd);
+  night.darknessHours = 0;
+  for (Interval interval : dark) night.darknessHours += (interval.end - interval.start) / hour;
+
+  // The Moon: its upper limb at -34'.
+  Body moon{night.ephemeris, frame, true};
+  AltitudeTrack moonTrack = track(moon, searchStart, searchEnd, lunarRate);
+  const double moonHorizon = -34.0 / 60 * degree;
+  std::vector<Crossing> moonCrossings = crossings(moon, moonTrack, moonHorizon);
+  night.moon.rise = first(moonCrossings, true);
+  night.moon.set = first(moonCrossings, false);
+  Intervals moonBelow = belowIntervals(moonCrossings, moonTrack.altitudes.front() < moonHorizon,
+                                       searchStart, searchEnd);
+  {
+    DateFrame at = dateFrame(illuminationAt);
+    Vec3 s = astronomicalUnitKm * apparentSun(at), m = apparentMoon(at);
+    double elongation = angleBetween(s, m);
+    double sunDistance = norm(s), moonDistance = norm(m);
+    double phaseAngle = arcTangent2(sunDistance * sine(elongation), moonDistance - sunDistance * cosine(elongation));
+    night.moon.illumination = (1 + cosine(phaseAngle)) / 2;
+  }
+
+  // The objects' apparent places at the middle of the night.
+  DateFrame middleFrame = dateFrame(night.middle);
+  for (const Star& star : stars) {
+    Vec3 p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
+    night.apparentRa.push_back(wrapTwoPi(arcTangent2(p.y, p.x)));
+    night.apparentDec.push_back(arcTangent2(p.z, std::sqrt(p.x * p.x + p.y * p.y)));
+  }
+  for (std::size_t i = 0; i < stars.size(); ++i) {
+    night.objects.push_back(objectNight(night, frame, i, dark, moonBelow));
+  }
+  return night;
+}
+
+SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,
+                    std::size_t objectCount) {
+  SiteFrame site = siteFrame(night.site.latitude, night.site.longitude, night.site.height);
+  Sky sky = skyAt(night.ephemeris, site.longitude, t);
+  Vec3 here = sitePosition(site, sky.lst);
+  Vec3 moon = sky.moon - here;
+  SkySample sample;
+  sample.lst = sky.lst / twoPi * 24;
+  sample.sunAltitude = horizontal(site, sky.lst, sky.sun - here).altitude / degree;
+  sample.moonAltitude = horizontal(site, sky.lst, moon).altitude / degree;
+  std::size_t end = night.apparentRa.size();
+  if (firstObject > end) firstObject = end;
+  if (objectCount < end - firstObject) end = firstObject + objectCount;
+  for (std::size_t i = firstObject; i < end; ++i) {
+    double ra = night.apparentRa[i], dec = night.apparentDec[i];
+    double hourAngle = wrapPi(sky.lst - ra);
+    Horizontal h = horizontalFromHourAngle(site, hourAngle, dec);
+    ObjectSample o;
+    o.hourAngle = hourAngle / twoPi * 24;
+    o.altitude = h.altitude / degree;
+    o.azimuth = h.azimuth / degree;
+    o.airmass = airmassAtAltitude(o.altitude);
+    for (double k : night.constraints.k) {
+      o.transmissivity.push_back(o.airmass ? std::optional<double>(transmissivity(k, *o.airmass))
+                                           : std::nullopt);
+    }
+    o.moonDistance = angleBetween(fromSpherical(ra, dec), moon) / degree;
+    sample.objects.push_back(std::move(o));
+  }
+  return sample;
+}
+
+}  // namespace quelmaris::night

@@ -1,0 +1,59 @@
+// What the planner is asked for: the site, zone, date and objects as typed,
+// the constraints, the model and the format. The command line fills it;
+// the plan, the calculator model and the outputs read it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "night/plan/night_sky.h"
+#include "night/zones/civil_time.h"
+
+namespace quelmaris::night {
+
+// An angle or time as typed, kept as its fields for the calculator model
+// (D:M:S as D, M, S; a decimal as the first field alone), and as a double
+// for the modern model.
+struct TypedAngle {
+  double value = 0;
+  std::string fields[3];
+};
+
+struct TypedObject {
+  std::string name;
+  TypedAngle ra;   // hours
+  TypedAngle dec;  // degrees
+  // A named star's proper motion (mas per Julian year, RA's times cos dec),
+  // from epoch J2000.0; 0 for a place typed.
+  double pmRa = 0, pmDec = 0;
+};
+
+enum class Model { modern, calculator };
+enum class Format { text, json, csv, svg };
+
+struct NightRequest {
+  TypedAngle latitude, longitude;
+  double height = 0;
+  std::optional<std::string> zone;  // none: the system's
+  std::optional<CivilDate> date;    // none: tonight
+  std::vector<TypedObject> objects;
+  std::vector<std::string> kFields;  // as typed, for the calculator model
+  Constraints constraints;           // k, darkness and the window constraints
+  int stepSeconds = 15 * 60;
+  Model model = Model::modern;
+  Format format = Format::text;
+  bool help = false;     // --help: the options, nothing computed
+  bool version = false;  // --version: the versions, nothing computed
+  bool listStars = false;  // --list-stars: the named stars listed, nothing computed
+  bool nightPalette = false;  // --night: the chart in red on black
+};
+
+// The limits of what the planner reads.
+inline constexpr int firstYear = 1900;
+inline constexpr int lastYear = 2100;
+inline constexpr std::size_t longestObjectsLine = 1000;
+inline constexpr std::size_t mostObjects = 100000;
+
+}  // namespace quelmaris::night

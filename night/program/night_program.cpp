@@ -1,0 +1,92 @@
+#include "night/program/night_program.h"
+
+#include "night/catalogues/named_stars.h"
+#include "night/output/csv_output.h"
+#include "night/output/json_output.h"
+#include "night/output/output_writer.h"
+#include "night/output/svg_output.h"
+#include "night/output/text_output.h"
+#include "night/plan/night_plan.h"
+
+#ifndef QUELMARIS_VERSION
+#error "QUELMARIS_VERSION names the program's version"
+#endif
+
+namespace quelmaris::night {
+namespace {
+
+int rejectWith(const NightPlatform& platform, const std::string& message) {
+  platform.writeError("quelmaris-night: " + printableLine(message) + "\n");
+  return nightBadInput;
+}
+
+bool writeThrough(void* context, std::string_view text) {
+  return static_cast<const NightPlatform*>(context)->writeOutput(text);
+}
+
+int writeWhole(const NightPlatform& platform, std::string_view text) {
+  return platform.writeOutput(text) ? nightWritten : nightOutputFailed;
+}
+
+}  // namespace
+
+bool readOpenedFile(std::FILE* file, std::string& text) {
+  constexpr std::size_t largest = 256u << 20;
+  if (file == nullptr) return false;
+  char buffer[1 << 16];
+  bool ok = true;
+  while (true) {
+    std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+    text.append(buffer, count);
+    if (text.size() > largest) ok = false;
+    if (count < sizeof buffer || !ok) break;
+  }
+  if (std::ferror(file)) ok = false;
+  std::fclose(file);
+  return ok;
+}
+
+int runNightProgram(const std::vector<std::string_view>& args, const NightPlatform& platform) {
+  CommandLineResult parsed = parseCommandLine(args, platform.readFile);
+  if (!parsed.ok) return rejectWith(platform, parsed.error);
+  const NightRequest& request = parsed.request;
+  if (request.help) return writeWhole(platform, helpText());
+  if (request.version) {
+    std::optional<std::string> zoneData = platform.zoneDataVersion();
+    return writeWhole(platform, "quelmaris-night " QUELMARIS_VERSION ", zone data " +
+                                    (zoneData ? *zoneData : std::string("unknown")) + "\n");
+  }
+  if (request.listStars) {
+    std::string list;
+    writeStarList(list);
+    return writeWhole(platform, list);
+  }
+
+  ResolvedNight night;
+  night.request = std::move(parsed.request);
+  night.programVersion = QUELMARIS_VERSION;
+  TimeZoneResult zone = night.request.zone ? platform.loadZone(*night.request.zone) : platform.systemZone();
+  if (!zone.zone) return rejectWith(platform, "--zone: " + zone.error);
+  night.zoneName = zone.zone->name;
+  night.zone = std::move(*zone.zone);
+  night.tzdataVersion = platform.zoneDataVersion();
+  night.date = night.request.date ? *night.request.date : tonight(night.zone, platform.now());
+
+  NightPlan plan = planNight(night);
+  OutputWriter writer;
+  writer.sink = writeThrough;
+  writer.context = const_cast<NightPlatform*>(&platform);
+  bool written = false;
+  switch (night.request.format) {
+    case Format::text: written = writeNightText(plan, writer); break;
+    case Format::json: written = writeNightJson(plan, writer); break;
+    case Format::csv: written = writeNightCsv(plan, writer); break;
+    case Format::svg:
+      written = writeNightSvg(plan, night.request.nightPalette ? ChartPalette::night : ChartPalette::day,
+                              writer);
+      break;
+  }
+  return written ? nightWritten : nightOutputFailed;
+}
+
+}  // namespace quelmaris::night

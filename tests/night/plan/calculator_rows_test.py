@@ -1,0 +1,102 @@
+"""quelmaris-night --model calculator against the exact reference of the
+calculator's arithmetic (tests/reference/quelmaris_reference.py): every
+row's altitude, azimuth, air mass and transmissivity are the calculator's
+printed fields, digit for digit, for the answers the row stands for (the
+site and object as typed, the row's local date and clock time, the UT
+offset of that instant).
+
+Usage: calculator_rows_test.py PATH_TO_QUELMARIS_NIGHT
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+from fractions import Fraction
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "reference"))
+import quelmaris_reference as ref  # noqa: E402
+
+PROGRAM = sys.argv[1]
+
+# (description, arguments, the typed fields: lat, lon, objects [(ra, dec)], k)
+CASES = [
+    ("New York in July, daylight saving, two bands",
+     ["--site", "40:42:46,-74:0:21", "--zone", "America/New_York", "--date", "2020-07-14",
+      "--object", "Vega=18:36:56.34,+38:47:01.3", "--k", "0.2,0.15", "--step", "60"],
+     ("40", "42", "46"), ("-74", "0", "21"), [(("18", "36", "56.34"), ("+38", "47", "01.3"))],
+     ["0.2", "0.15"]),
+    ("a degrees field of -0 keeps the angle positive, as the calculator reads it",
+     ["--site", "-0:30:00,-0:45:00", "--zone", "UTC", "--date", "2021-03-20",
+      "--object", "Near=-0:0:0,-0:20:00", "--step", "120"],
+     ("-0", "30", "00"), ("-0", "45", "00"), [(("-0", "0", "0"), ("-0", "20", "00"))], []),
+    ("Kathmandu's quarter-hour offset, decimal answers",
+     ["--site", "27.7172,85.324,1400", "--zone", "Asia/Kathmandu", "--date", "2019-12-01",
+      "--object", "Sirius=6.752477,-16.716116", "--object", "Polaris=2:31:49,89:15:51",
+      "--k", "0.25", "--step", "90"],
+     ("27.7172", "", ""), ("85.324", "", ""),
+     [(("6.752477", "", ""), ("-16.716116", "", "")), (("2", "31", "49"), ("89", "15", "51"))],
+     ["0.25"]),
+]
+
+
+def exact(text):
+    return Fraction(text) if text.strip() not in ("", "+", "-") else Fraction(0)
+
+
+def json_number(printed):
+    """The calculator's printed field as the planner's JSON number text."""
+    text = printed.strip()
+    if "E+998" in text:
+        return "null"
+    sign = ""
+    if text.startswith("-"):
+        sign, text = "-", text[1:]
+    if text.startswith("."):
+        text = "0" + text
+    return sign + text
+
+
+ROW_TIME = re.compile(r"^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)([+-])(\d\d):(\d\d)$")
+
+
+def main():
+    failures = 0
+    checked = 0
+    for description, args, lat, lon, objects, ks in CASES:
+        out = subprocess.run([PROGRAM, *args, "--model", "calculator", "--format", "json"],
+                             capture_output=True, text=True, check=True).stdout
+        # The JSON numbers are compared as the text the program wrote.
+        doc = json.loads(out, parse_float=str, parse_int=str)
+        assert doc["model"] == "calculator", description
+        assert doc["rows"], description + ": no rows"
+        assert all(o["windows"] == [] for o in doc["objects"]), description
+        assert doc["sun"]["set"] is None and doc["moon"]["illumination"] is None, description
+        for row in doc["rows"]:
+            m = ROW_TIME.match(row["local"])
+            assert m, row["local"]
+            year, month, day, hour, minute, second = (int(g) for g in m.groups()[:6])
+            offset_east = (int(m.group(8)) + Fraction(int(m.group(9)), 60)) * (1 if m.group(7) == "+" else -1)
+            for (ra, dec), got in zip(objects, row["objects"]):
+                want = ref.observe(tuple(map(exact, lat)), tuple(map(exact, lon)), -offset_east,
+                                   tuple(map(exact, ra)), tuple(map(exact, dec)),
+                                   (month, day, year), (hour, minute, second))
+                expected = {
+                    "altitude": json_number(ref.number_text(want["ELEV"])),
+                    "azimuth": json_number(ref.number_text(want["AZM"])),
+                    "airmass": json_number(ref.number_text(want["X"])),
+                    "transmissivity": [json_number(ref.number_text(
+                        ref.transmissivity(want["X"], ref.f32(exact(k))))) for k in ks],
+                }
+                actual = {key: got[key] for key in expected}
+                checked += 1
+                if actual != expected:
+                    failures += 1
+                    print(f"{description}: {row['local']}: got {actual}, want {expected}")
+                assert got["hour_angle"] is None and got["moon_distance"] is None
+    print(f"{checked} object rows checked, {failures} differ")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
