@@ -3,9 +3,10 @@
 #   cmake --build build-windows --target package    (or cpack in build-windows)
 #
 # gives quelmaris-VERSION-win64.zip holding one folder with quelmaris.exe,
-# quelmaris-night.exe, README.txt, and quelmaris.txt and quelmaris-night.txt,
-# the manuals formatted as plain text. The texts have CRLF line ends, as
-# every Windows editor shows them.
+# quelmaris-night.exe, README.txt (README.md), WINDOWS.txt (doc/windows.md,
+# the Windows notes), and quelmaris.txt and quelmaris-night.txt, the manuals
+# formatted as plain text. The texts have CRLF line ends, as every Windows
+# editor shows them.
 find_program(GROFF_EXECUTABLE groff REQUIRED)
 
 set(quelmaris_manual_texts)
@@ -19,18 +20,25 @@ foreach(page quelmaris quelmaris-night)
     VERBATIM)
   list(APPEND quelmaris_manual_texts ${text})
 endforeach()
-set(quelmaris_readme_text ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
-add_custom_command(OUTPUT ${quelmaris_readme_text}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/README.md -DOUTPUT=${quelmaris_readme_text}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
-  COMMENT "Copying the README with CRLF line ends"
-  VERBATIM)
-add_custom_target(quelmaris_texts ALL DEPENDS ${quelmaris_manual_texts} ${quelmaris_readme_text})
+set(quelmaris_plain_texts)
+foreach(pair README.md:README.txt doc/windows.md:WINDOWS.txt)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 source)
+  list(GET pair 1 name)
+  set(text ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${text}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/${source} -DOUTPUT=${text}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Copying ${source} as ${name} with CRLF line ends"
+    VERBATIM)
+  list(APPEND quelmaris_plain_texts ${text})
+endforeach()
+add_custom_target(quelmaris_texts ALL DEPENDS ${quelmaris_manual_texts} ${quelmaris_plain_texts})
 add_dependencies(quelmaris quelmaris_texts)
 
 install(TARGETS quelmaris quelmaris-night RUNTIME DESTINATION .)
-install(FILES ${quelmaris_readme_text} ${quelmaris_manual_texts} DESTINATION .)
+install(FILES ${quelmaris_plain_texts} ${quelmaris_manual_texts} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME quelmaris)

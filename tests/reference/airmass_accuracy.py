@@ -31,9 +31,9 @@ bound at every elevation from N up to 90 degrees (scanned every 0.01 degree
 below 15 degrees, every 0.1 degree above, where the differences are far
 below 1 %), and the same for the two refracted references at once; then
 differences at some elevations, the program's maximum and its rise through 0
-near the horizon. Last it checks the figure that README.md, doc/quelmaris.1
-and astro/airmass.h state (STATED below) and exits with status 1 if it does
-not hold.
+near the horizon. Last it checks the figure that doc/calculator-limits.md,
+doc/quelmaris.1 and astro/airmass.h state (STATED below) and exits with
+status 1 if it does not hold.
 
 Run: python3 tests/reference/airmass_accuracy.py   (needs python3-mpmath;
 about a minute of CPU time).
@@ -54,8 +54,9 @@ EARTH_RADIUS = mpmath.mpf(6371.0)       # km
 SCALE_HEIGHT = mpmath.mpf(8.434)        # km: R T / g for dry air at 288.15 K
 REFRACTIVITY = mpmath.mpf("2.77e-4")    # n - 1 at the ground, visible light, 15 C
 BOUNDS = (0.01, 0.02, 0.05, 0.10)
-# The figure stated in README.md, doc/quelmaris.1 and astro/airmass.h: the
-# bound, and the elevation in degrees from which it holds up to the zenith.
+# The figure stated in doc/calculator-limits.md, doc/quelmaris.1 and
+# astro/airmass.h: the bound, and the elevation in degrees from which it
+# holds up to the zenith.
 STATED = ((0.01, Fraction(5)), (0.10, Fraction("3.2")))
 REFRACTED = ("refracted", "Kasten-Young")
 
