@@ -28,9 +28,9 @@ bool writeNightCsv(const NightPlan& plan, OutputWriter& w) {
   for (const std::string& k : resolved.request.kFields) header += "," + csvField("transmissivity_" + k);
   header += ",moon_distance\r\n";
   writeText(w, header);
-  for (Seconds utc : plan.rows) {
-    Row row = planRow(plan, utc);
-    std::string times = localText(resolved.zone, utc) + "," + utcText(utc) + "," + numberField(row.lst) +
+  for (const LocalTime& time : plan.rows) {
+    Row row = planRow(plan, time);
+    std::string times = localText(time) + "," + utcText(time.utc) + "," + numberField(row.lst) +
                         "," + numberField(row.sunAltitude) + "," + numberField(row.moonAltitude) + ",";
     if (objects.empty()) {
       writeText(w, times + ",,,,," + std::string(resolved.request.kFields.size(), ',') + "\r\n");

@@ -27,14 +27,13 @@ struct Members {
   }
 };
 
-std::string instantJson(const TimeZone& zone, std::optional<Instant> t) {
-  return t ? jsonString(localText(zone, nearestSecond(*t))) : "null";
+std::string instantJson(const NightPlan& plan, std::optional<Instant> t) {
+  return t ? jsonString(localText(localTime(plan, *t))) : "null";
 }
 
 void writeHeader(OutputWriter& w, const NightPlan& plan) {
   const ResolvedNight& resolved = *plan.resolved;
   const NightRequest& request = resolved.request;
-  const TimeZone& zone = resolved.zone;
   const NightSky& sky = plan.sky;
   bool modern = plan.modern;
 
@@ -78,7 +77,7 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
     }
   }
   auto event = [&](Members& m, std::string_view name, std::optional<Instant> t) {
-    m.raw(name, instantJson(zone, modern ? t : std::nullopt));
+    m.raw(name, instantJson(plan, modern ? t : std::nullopt));
   };
   writeText(w, "},\n  \"sun\": {");
   {
@@ -123,7 +122,7 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
     m.number("dec", objects[i].dec.value, placeDecimals);
     m.raw("state", modern ? jsonString(visibilityText(o.state)) : "null");
     auto instant = [&](std::string_view name, std::optional<Instant> t) {
-      m.raw(name, instantJson(resolved.zone, modern ? t : std::nullopt));
+      m.raw(name, instantJson(plan, modern ? t : std::nullopt));
     };
     auto number = [&](std::string_view name, std::optional<double> value, int decimals) {
       m.number(name, modern ? value : std::nullopt, decimals);
@@ -141,9 +140,9 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
         const Window& window = o.windows[j];
         writeText(w, j > 0 ? ", {" : "{");
         Members v{w};
-        v.raw("start", instantJson(resolved.zone, window.start));
-        v.raw("end", instantJson(resolved.zone, window.end));
-        v.raw("best", instantJson(resolved.zone, window.best));
+        v.raw("start", instantJson(plan, window.start));
+        v.raw("end", instantJson(plan, window.end));
+        v.raw("best", instantJson(plan, window.best));
         v.number("best_airmass", window.bestAirmass, airmassDecimals);
         v.key("best_extinction");
         writeText(w, "[");
@@ -159,11 +158,11 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
   writeText(w, "  ],\n  ");
 }
 
-void writeRow(OutputWriter& w, const NightPlan& plan, const Row& row) {
+void writeRow(OutputWriter& w, const Row& row) {
   writeText(w, "    {");
   Members m{w};
-  m.string("local", localText(plan.resolved->zone, row.utc));
-  m.string("utc", utcText(row.utc));
+  m.string("local", localText(row.time));
+  m.string("utc", utcText(row.time.utc));
   m.raw("lst", row.lst.json);
   m.raw("sun_altitude", row.sunAltitude.json);
   m.raw("moon_altitude", row.moonAltitude.json);
@@ -201,7 +200,7 @@ bool writeNightJson(const NightPlan& plan, OutputWriter& w) {
   }
   writeText(w, "\"rows\": [\n");
   for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-    writeRow(w, plan, planRow(plan, plan.rows[i]));
+    writeRow(w, planRow(plan, plan.rows[i]));
     writeText(w, i + 1 < plan.rows.size() ? ",\n" : "\n");
   }
   writeText(w, "  ]\n}\n");

@@ -109,8 +109,8 @@ std::vector<double> sampleInstants(const NightPlan& plan, const Frame& frame) {
   std::vector<double> instants;
   for (Seconds t = frame.t0; t < frame.t1; t += sampleStep) instants.push_back(static_cast<double>(t));
   instants.push_back(static_cast<double>(frame.t1));
-  for (Seconds row : plan.rows)
-    if (frame.holds(static_cast<double>(row))) instants.push_back(static_cast<double>(row));
+  for (const LocalTime& row : plan.rows)
+    if (frame.holds(static_cast<double>(row.utc))) instants.push_back(static_cast<double>(row.utc));
   std::sort(instants.begin(), instants.end());
   instants.erase(std::unique(instants.begin(), instants.end()), instants.end());
   return instants;
@@ -181,12 +181,15 @@ std::string haloOf(const Palette& palette) {
 
 // --- The Sun: the twilights as bands ------------------------------------------
 
+// 0 day, 1 to 3 the twilights, 4 darkness.
 int sunPhase(double altitude) {
-  if (altitude >= -50.0 / 60) return 0;
-  if (altitude >= -6) return 1;
-  if (altitude >= -12) return 2;
-  if (altitude >= -18) return 3;
-  return 4;
+  if (altitude >= sunsetAltitude) return 0;
+  int phase = 1;
+  for (const Twilight& twilight : twilights) {
+    if (altitude >= twilight.sunAltitude) return phase;
+    ++phase;
+  }
+  return phase;
 }
 
 const char* const phaseNames[5] = {"day", "civil", "nautical", "astronomical", "darkness"};
@@ -227,18 +230,10 @@ struct Tick {
 
 // Whole hours of the local clock in the span, through any change of the
 // clock (a repeated hour twice, a skipped one absent).
-std::vector<Tick> localHours(const TimeZone& zone, const Frame& frame) {
-  std::vector<Seconds> bounds = {frame.t0};
-  for (const ZoneTransition& change : transitionsBetween(zone, frame.t0 + 1, frame.t1 + 1))
-    if (change.before.utcOffset != change.after.utcOffset) bounds.push_back(change.instant);
-  bounds.push_back(frame.t1 + 1);
+std::vector<Tick> localHours(const NightPlan& plan, const Frame& frame) {
   std::vector<Tick> ticks;
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-    Seconds offset = offsetAt(zone, bounds[i]).utcOffset;
-    Seconds reading = floorDivide(bounds[i] + offset + hour - 1, hour) * hour;
-    for (; reading - offset < bounds[i + 1]; reading += hour)
-      ticks.push_back(Tick{static_cast<double>(reading - offset), static_cast<long>(floorModulo(reading, 86400) / hour)});
-  }
+  for (const LocalTime& time : wholeMultiples(plan.clock, frame.t0, frame.t1, hour))
+    ticks.push_back(Tick{static_cast<double>(time.utc), static_cast<long>(floorModulo(time.reading(), 86400) / hour)});
   return ticks;
 }
 
@@ -395,7 +390,7 @@ void writeMoon(Svg& svg, const NightPlan& plan, const Frame& frame, const std::v
   std::vector<Point> points;
   points.reserve(instants.size());
   for (double t : instants) points.push_back(Point{t, sampleSky(plan.sky, t, 0, 0).moonAltitude});
-  std::string illuminated = numberText(plan.sky.moon.illumination * 100, 0) + "%";
+  std::string illuminated = std::to_string(plan.moonPercent) + "%";
   svg.raw("<g class=\"moon\" fill=\"none\" stroke-width=\"1.5\">\n<title>Moon, " + illuminated +
           " illuminated</title>\n<g clip-path=\"url(#plot-area)\">\n");
   writeTracks(svg, frame, points, attribute("stroke", palette.moon) + " stroke-dasharray=\"5 4\"");
@@ -485,7 +480,7 @@ std::vector<LegendItem> legendItems(const NightPlan& plan, const Palette& palett
   for (std::size_t i = 0; i < objects.size(); ++i)
     items.push_back(LegendItem{Swatch::line, shortened(objects[i].name, 40), objectStyle(palette, i)});
   items.push_back(LegendItem{Swatch::line,
-                             "Moon, " + numberText(plan.sky.moon.illumination * 100, 0) + "% illuminated",
+                             "Moon, " + std::to_string(plan.moonPercent) + "% illuminated",
                              Style{palette.moon, "5 4"}});
   items.push_back(LegendItem{Swatch::thick, "window", Style{palette.text, ""}});
   items.push_back(LegendItem{Swatch::dot, "transit", Style{palette.text, ""}});
@@ -553,9 +548,9 @@ std::string titleText(const NightPlan& plan) {
 std::string subtitleText(const NightPlan& plan, const Frame& frame) {
   const ResolvedNight& resolved = *plan.resolved;
   const SunEvents& sun = plan.sky.sun;
-  ZoneOffset offset = offsetAt(resolved.zone, frame.t0);
-  std::string text = resolved.zoneName + ", " + offset.abbreviation + " (UTC" + offsetText(offset.utcOffset) + ")";
-  auto clock = [&](Instant t) { return clockText(resolved.zone, nearestSecond(t), false); };
+  LocalTime start = localTimeOf(plan.clock, frame.t0);
+  std::string text = resolved.zoneName + ", " + abbreviationOf(plan, start) + " (UTC" + offsetText(start.offset) + ")";
+  auto clock = [&](Instant t) { return clockText(localTime(plan, t), false); };
   if (sun.set && sun.rise) {
     text += " \xc2\xb7 sunset " + clock(*sun.set) + ", sunrise " + clock(*sun.rise);
   } else {
@@ -588,7 +583,6 @@ std::string xmlEscaped(std::string_view text) {
 
 bool writeNightSvg(const NightPlan& plan, ChartPalette which, OutputWriter& w) {
   const Palette& palette = paletteOf(which);
-  const TimeZone& zone = plan.resolved->zone;
   Frame frame = frameOf(plan);
   std::vector<PlacedItem> legend = placeLegend(legendItems(plan, palette));
   double height = (legend.empty() ? legendTop : legend.back().y) + 10;
@@ -613,7 +607,7 @@ bool writeNightSvg(const NightPlan& plan, ChartPalette which, OutputWriter& w) {
           "\"/></clipPath></defs>\n");
   writeBands(svg, plan, frame, palette);
   writeAltitudeAxes(svg, plan, palette);
-  writeTimeAxis(svg, localHours(zone, frame), frame, "local-axis", offsetAt(zone, frame.t0).abbreviation,
+  writeTimeAxis(svg, localHours(plan, frame), frame, "local-axis", abbreviationOf(plan, localTimeOf(plan.clock, frame.t0)),
                 plotBottom, plotBottom + 4, plotBottom + 15, palette, true);
   std::vector<Tick> utcTicks;
   for (Seconds t = floorDivide(frame.t0 + hour - 1, hour) * hour; t <= frame.t1; t += hour)

@@ -54,8 +54,8 @@ std::string sexagesimal(double value, bool sign, int secondDecimals) {
   return text;
 }
 
-std::string eventClock(const TimeZone& zone, std::optional<Instant> t) {
-  return t ? clockText(zone, nearestSecond(*t), true) : "--";
+std::string eventClock(const NightPlan& plan, std::optional<Instant> t) {
+  return t ? clockText(localTime(plan, *t), true) : "--";
 }
 
 std::string duration(double hours) {
@@ -63,9 +63,9 @@ std::string duration(double hours) {
   return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
 }
 
-std::string zoneState(const TimeZone& zone, Seconds at) {
-  ZoneOffset offset = offsetAt(zone, at);
-  return offset.abbreviation + " (UTC" + offsetText(offset.utcOffset) + ")";
+std::string zoneState(const NightPlan& plan, Seconds at) {
+  LocalTime time = localTimeOf(plan.clock, at);
+  return abbreviationOf(plan, time) + " (UTC" + offsetText(time.offset) + ")";
 }
 
 void line(OutputWriter& w, std::string_view text) {
@@ -81,7 +81,6 @@ const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thu
 void writeHeader(OutputWriter& w, const NightPlan& plan) {
   const ResolvedNight& resolved = *plan.resolved;
   const NightRequest& request = resolved.request;
-  const TimeZone& zone = resolved.zone;
   line(w, "quelmaris-night " + resolved.programVersion + ", the night of " +
               weekdays[weekdayFromDays(daysFromCivil(resolved.date))] + " " + dateText(resolved.date) +
               (plan.modern ? "" : " (the calculator's model)"));
@@ -89,19 +88,18 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
   line(w, "Site  " + fixed(std::fabs(latitude), 4) + (std::signbit(latitude) ? " S, " : " N, ") +
               fixed(std::fabs(longitude), 4) + (std::signbit(longitude) ? " W" : " E") +
               (request.height != 0 ? ", " + fixed(request.height, 0) + " m" : ""));
-  std::string zoneLine = "Zone  " + resolved.zoneName + ": " + zoneState(zone, plan.searchStart);
+  std::string zoneLine = "Zone  " + resolved.zoneName + ": " + zoneState(plan, plan.searchStart);
   if (plan.clockChange) {
     // The moment of the change as the clock reads it just before.
     const ClockChange& change = *plan.clockChange;
     zoneLine += " until " + readingText(change.at + change.from).substr(11, 5) + ", then " +
-                zoneState(zone, change.at);
+                zoneState(plan, change.at);
   }
   line(w, zoneLine);
   line(w, "");
 }
 
 void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
-  const TimeZone& zone = plan.resolved->zone;
   const NightSky& sky = plan.sky;
   const SunEvents& sun = sky.sun;
   if (!plan.modern) return;
@@ -109,23 +107,21 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
     case Visibility::alwaysUp: line(w, "Sun   polar day: the Sun does not set tonight"); break;
     case Visibility::neverUp: line(w, "Sun   polar night: the Sun does not rise today"); break;
     case Visibility::risesAndSets:
-      line(w, "Sun   sets " + eventClock(zone, sun.set) + ", rises " + eventClock(zone, sun.rise));
+      line(w, "Sun   sets " + eventClock(plan, sun.set) + ", rises " + eventClock(plan, sun.rise));
       break;
   }
-  line(w, "      dusk: civil " + eventClock(zone, sun.civilDusk) + ", nautical " +
-              eventClock(zone, sun.nauticalDusk) + ", astronomical " +
-              eventClock(zone, sun.astronomicalDusk));
-  line(w, "      dawn: astronomical " + eventClock(zone, sun.astronomicalDawn) + ", nautical " +
-              eventClock(zone, sun.nauticalDawn) + ", civil " + eventClock(zone, sun.civilDawn));
-  static const char* const darknessNames[] = {"civil", "nautical", "astronomical"};
-  std::string name = darknessNames[static_cast<int>(plan.resolved->request.constraints.darkness)];
+  line(w, "      dusk: civil " + eventClock(plan, sun.civilDusk) + ", nautical " +
+              eventClock(plan, sun.nauticalDusk) + ", astronomical " +
+              eventClock(plan, sun.astronomicalDusk));
+  line(w, "      dawn: astronomical " + eventClock(plan, sun.astronomicalDawn) + ", nautical " +
+              eventClock(plan, sun.nauticalDawn) + ", civil " + eventClock(plan, sun.civilDawn));
+  std::string name = twilightOf(plan.resolved->request.constraints.darkness).name;
   if (sky.darknessHours > 0)
     line(w, "      " + name + " darkness " + duration(sky.darknessHours));
   else
     line(w, "      no " + name + " darkness tonight");
-  int percent = static_cast<int>(std::floor(sky.moon.illumination * 100 + 0.5));
-  line(w, "Moon  rises " + eventClock(zone, sky.moon.rise) + ", sets " + eventClock(zone, sky.moon.set) +
-              ", " + std::to_string(percent) + "% illuminated");
+  line(w, "Moon  rises " + eventClock(plan, sky.moon.rise) + ", sets " + eventClock(plan, sky.moon.set) +
+              ", " + std::to_string(plan.moonPercent) + "% illuminated");
   line(w, "");
 }
 
@@ -133,7 +129,6 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
 
 void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
-  const TimeZone& zone = resolved.zone;
   const TypedObject& typed = resolved.request.objects[i];
   line(w, cut(typed.name, textColumns));
   std::string place = "  RA " + sexagesimal(typed.ra.value, false, 2) + ", Dec " +
@@ -146,17 +141,17 @@ void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ObjectNight& o = plan.sky.objects[i];
   line(w, place + ", " + visibilityText(o.state));
   if (o.rise)
-    line(w, "  rises    " + eventClock(zone, o.rise) + "  azimuth  " + padLeft(fixed(*o.riseAzimuth, 1), 5));
+    line(w, "  rises    " + eventClock(plan, o.rise) + "  azimuth  " + padLeft(fixed(*o.riseAzimuth, 1), 5));
   if (o.transit)
-    line(w, "  transit  " + eventClock(zone, o.transit) + "  altitude " +
+    line(w, "  transit  " + eventClock(plan, o.transit) + "  altitude " +
                 padLeft(fixed(*o.transitAltitude, 1), 5));
   if (o.set)
-    line(w, "  sets     " + eventClock(zone, o.set) + "  azimuth  " + padLeft(fixed(*o.setAzimuth, 1), 5));
+    line(w, "  sets     " + eventClock(plan, o.set) + "  azimuth  " + padLeft(fixed(*o.setAzimuth, 1), 5));
   if (o.windows.empty()) line(w, "  no window tonight");
   const std::vector<std::string>& kFields = resolved.request.kFields;
   for (const Window& window : o.windows) {
-    line(w, "  window   " + eventClock(zone, window.start) + " to " + eventClock(zone, window.end) +
-                ", best " + eventClock(zone, window.best) + ", air mass " + fixed(window.bestAirmass, 3));
+    line(w, "  window   " + eventClock(plan, window.start) + " to " + eventClock(plan, window.end) +
+                ", best " + eventClock(plan, window.best) + ", air mass " + fixed(window.bestAirmass, 3));
     for (std::size_t k = 0; k < window.bestExtinction.size(); ++k) {
       double extinction = window.bestExtinction[k];
       line(w, "           k " + kFields[k] + ": A " + fixed(power(10, -0.4 * extinction), 4) + ", " +
@@ -228,7 +223,6 @@ std::vector<Column> objectColumns(const NightPlan& plan, std::size_t object) {
 }
 
 void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column>& columns) {
-  const TimeZone& zone = plan.resolved->zone;
   const std::vector<TypedObject>& objects = plan.resolved->request.objects;
   bool modern = plan.modern;
   std::size_t first = columns.empty() ? 0 : columns.front().object;
@@ -249,9 +243,9 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
   }
   line(w, names);
   line(w, headers);
-  for (Seconds utc : plan.rows) {
-    Row row = planRow(plan, utc, first, count);
-    std::string text = clockText(zone, utc, false) + "  " + utcText(utc).substr(11, 5);
+  for (const LocalTime& time : plan.rows) {
+    Row row = planRow(plan, time, first, count);
+    std::string text = clockText(time, false) + "  " + utcText(time.utc).substr(11, 5);
     if (modern) {
       text += "  " + clockOfHours(*row.lst.number, false) + padLeft(cell(row.sunAltitude, Field::altitude, true), 7) +
               padLeft(cell(row.moonAltitude, Field::altitude, true), 7);

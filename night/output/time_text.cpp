@@ -1,7 +1,5 @@
 #include "night/output/time_text.h"
 
-#include <cmath>
-
 namespace quelmaris::night {
 namespace {
 
@@ -55,19 +53,14 @@ std::string readingText(Seconds reading) {
   return text;
 }
 
-std::string localText(const TimeZone& zone, Seconds utc) {
-  int offset = offsetAt(zone, utc).utcOffset;
-  return readingText(utc + offset) + offsetText(offset);
-}
+std::string localText(const LocalTime& time) { return readingText(time.reading()) + offsetText(time.offset); }
 
 std::string utcText(Seconds utc) { return readingText(utc) + "Z"; }
 
-std::string clockText(const TimeZone& zone, Seconds utc, bool withSeconds) {
+std::string clockText(const LocalTime& time, bool withSeconds) {
   std::string text;
-  appendClock(text, floorModulo(utc + offsetAt(zone, utc).utcOffset, secondsPerDay), withSeconds);
+  appendClock(text, floorModulo(time.reading(), secondsPerDay), withSeconds);
   return text;
 }
-
-Seconds nearestSecond(double instant) { return static_cast<Seconds>(std::floor(instant + 0.5)); }
 
 }  // namespace quelmaris::night

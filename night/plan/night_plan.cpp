@@ -22,38 +22,6 @@ std::vector<ZoneTransition> offsetChanges(const TimeZone& zone, Seconds from, Se
   return changes;
 }
 
-struct Span {
-  Seconds first = 0, last = 0;  // both included
-};
-
-std::vector<Seconds> rowInstants(const TimeZone& zone, Span span, int step) {
-  std::vector<Seconds> instants;
-  std::vector<Seconds> bounds = {span.first};
-  for (const ZoneTransition& change : offsetChanges(zone, span.first + 1, span.last + 1))
-    bounds.push_back(change.instant);
-  bounds.push_back(span.last + 1);
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-    Seconds from = bounds[i], to = bounds[i + 1];  // [from, to), one offset
-    if (from >= to) continue;
-    int offset = offsetSecondsAt(zone, from);
-    Seconds localFrom = from + offset, localTo = to + offset;
-    Seconds day = floorDivide(localFrom, secondsPerDay);
-    Seconds index = (floorModulo(localFrom, secondsPerDay) + step - 1) / step;
-    while (true) {
-      if (index * step >= secondsPerDay) {
-        ++day;
-        index = 0;
-        continue;
-      }
-      Seconds reading = day * secondsPerDay + index * step;
-      if (reading >= localTo) break;
-      instants.push_back(reading - offset);
-      ++index;
-    }
-  }
-  return instants;
-}
-
 Seconds localInstant(const TimeZone& zone, CivilDate date, int hour) {
   return instantOfLocal(zone, daysFromCivil(date) * secondsPerDay + hour * 3600);
 }
@@ -115,19 +83,31 @@ NightPlan planNight(const ResolvedNight& resolved) {
                                    change.before.abbreviation, change.after.abbreviation};
   }
 
-  Span span{plan.searchStart, plan.searchEnd};
-  if (plan.sky.sun.set && plan.sky.sun.rise)
-    span = Span{static_cast<Seconds>(std::ceil(*plan.sky.sun.set)),
-                static_cast<Seconds>(std::floor(*plan.sky.sun.rise))};
-  plan.rows = rowInstants(zone, span, request.stepSeconds);
+  plan.clock = clockOf(zone, plan.searchStart - secondsPerDay, plan.searchEnd + secondsPerDay);
+  Seconds first = plan.searchStart, last = plan.searchEnd;
+  if (plan.sky.sun.set && plan.sky.sun.rise) {
+    first = static_cast<Seconds>(std::ceil(*plan.sky.sun.set));
+    last = static_cast<Seconds>(std::floor(*plan.sky.sun.rise));
+  }
+  plan.rows = wholeMultiples(plan.clock, first, last, request.stepSeconds);
+  plan.moonPercent = static_cast<int>(std::floor(plan.sky.moon.illumination * 100 + 0.5));
   if (!plan.modern) plan.calculator = calculatorAnswers(request);
   return plan;
 }
 
-Row planRow(const NightPlan& plan, Seconds utc, std::size_t firstObject, std::size_t objectCount) {
+LocalTime localTime(const NightPlan& plan, Instant t) {
+  return localTimeOf(plan.clock, static_cast<Seconds>(std::floor(t + 0.5)));
+}
+
+const std::string& abbreviationOf(const NightPlan& plan, const LocalTime& time) {
+  return plan.clock[time.period].abbreviation;
+}
+
+Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObject, std::size_t objectCount) {
   const ResolvedNight& resolved = *plan.resolved;
+  const Seconds utc = time.utc;
   Row row;
-  row.utc = utc;
+  row.time = time;
   if (plan.modern) {
     SkySample sample = sampleSky(plan.sky, static_cast<Instant>(utc), firstObject, objectCount);
     row.lst = value(sample.lst, hourDecimals);
@@ -146,8 +126,8 @@ Row planRow(const NightPlan& plan, Seconds utc, std::size_t firstObject, std::si
     }
     return row;
   }
-  int offset = offsetSecondsAt(resolved.zone, utc);
-  Seconds reading = utc + offset;
+  int offset = time.offset;
+  Seconds reading = time.reading();
   CivilDate date = civilFromDays(floorDivide(reading, secondsPerDay));
   Seconds ofDay = floorModulo(reading, secondsPerDay);
   const std::vector<TypedObject>& objects = resolved.request.objects;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "night/plan/calculator_model.h"
+#include "night/plan/local_time.h"
 #include "night/plan/night_sky.h"
 #include "night/plan/request.h"
 #include "night/zones/civil_time.h"
@@ -41,16 +42,27 @@ struct NightPlan {
   NightSky sky;
   Seconds searchStart = 0, searchEnd = 0;
   std::optional<ClockChange> clockChange;
+  // The zone's clock from a day before the search to a day after it.
+  std::vector<ClockPeriod> clock;
   // Every local clock reading that is a whole multiple of the step within
   // its day, from the first at or after sunset to the last at or before
   // sunrise (12:00 to 12:00 when either does not exist), in the order of
   // time; a reading repeated when the clocks go back appears once for
   // each offset.
-  std::vector<Seconds> rows;
+  std::vector<LocalTime> rows;
   CalculatorAnswers calculator;
+  // The Moon's illuminated fraction in whole percent, halves up: one
+  // rounding for every output.
+  int moonPercent = 0;
 };
 
 NightPlan planNight(const ResolvedNight& resolved);
+
+// An instant of the night to the nearest second (halves up), with its
+// local reading.
+LocalTime localTime(const NightPlan& plan, Instant t);
+// The abbreviation of the zone's name at that time ("EDT").
+const std::string& abbreviationOf(const NightPlan& plan, const LocalTime& time);
 
 // Decimals of each kind of number: below the model's accuracy, and never
 // more than a double carries.
@@ -77,14 +89,14 @@ struct RowObject {
 };
 
 struct Row {
-  Seconds utc = 0;
+  LocalTime time;
   RowValue lst, sunAltitude, moonAltitude;
   std::vector<RowObject> objects;
 };
 
-// The row at utc, with the objects firstObject.. (at most objectCount of
+// The row at time, with the objects firstObject.. (at most objectCount of
 // them) in row.objects.
-Row planRow(const NightPlan& plan, Seconds utc, std::size_t firstObject = 0,
+Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObject = 0,
             std::size_t objectCount = static_cast<std::size_t>(-1));
 
 // "rises and sets", "always up", "never up".

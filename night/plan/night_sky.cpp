@@ -378,7 +378,8 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
   // The Sun: sunset, the dusks, the dawns, sunrise.
   Body sun{night.ephemeris, frame, false};
   AltitudeTrack sunTrack = track(sun, searchStart, searchEnd, solarRate);
-  const double sunHorizons[4] = {-50.0 / 60, -6, -12, -18};
+  const double sunHorizons[4] = {sunsetAltitude, twilights[0].sunAltitude, twilights[1].sunAltitude,
+                                 twilights[2].sunAltitude};
   std::vector<Crossing> sunCrossings[4];
   for (int i = 0; i < 4; ++i) sunCrossings[i] = crossings(sun, sunTrack, sunHorizons[i] * degree);
   night.sun.set = first(sunCrossings[0], false);
@@ -397,9 +398,7 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
                                                  : fallbackMiddle;
 
   // Darkness: where the Sun's centre is below the chosen twilight's depth.
-  int darkIndex = constraints.darkness == Darkness::civil      ? 1
-                  : constraints.darkness == Darkness::nautical ? 2
-                                                               : 3;
+  int darkIndex = 1 + static_cast<int>(constraints.darkness);
   Intervals dark = belowIntervals(sunCrossings[darkIndex],
                                   sunTrack.altitudes.front() < sunHorizons[darkIndex] * degree,
                                   searchStart, searchEnd);

@@ -30,6 +30,17 @@ struct Star {
 
 enum class Darkness { civil, nautical, astronomical };
 
+// The Sun's centre at sunset and sunrise (its upper limb at -34' of
+// refraction below a horizon seen from the ground), and at the depth of each
+// twilight, in the order of Darkness.
+inline constexpr double sunsetAltitude = -50.0 / 60;  // degrees
+struct Twilight {
+  const char* name;
+  double sunAltitude;  // degrees
+};
+inline constexpr Twilight twilights[3] = {{"civil", -6}, {"nautical", -12}, {"astronomical", -18}};
+inline const Twilight& twilightOf(Darkness darkness) { return twilights[static_cast<int>(darkness)]; }
+
 struct Constraints {
   double minAltitude = 0;                  // degrees; windows also need 0 or more
   std::optional<double> maxAirmass;        // air mass at most this
