@@ -267,6 +267,26 @@
     return stamp ? stamp.slice(11, 19) : '';
   }
 
+  const shortWeekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+
+  // An event's clock as the planner's text shows it: with its weekday when
+  // the clock does not read it between noon and midnight of the evening's
+  // date ("Wed 02:04:14").
+  function eventClock(stamp, evening) {
+    if (!stamp) return '';
+    const date = stamp.slice(0, 10);
+    if (date === evening && stamp.slice(11, 13) >= '12') return clock(stamp);
+    const [year, month, day] = date.split('-').map(Number);
+    return `${shortWeekdays[new Date(Date.UTC(year, month - 1, day)).getUTCDay()]} ${clock(stamp)}`;
+  }
+
+  // [name, stamp] pairs in the order they happen (as given when one does
+  // not happen); the stamps of one night compare as instants.
+  function inOrder(events) {
+    if (!events.every(([, stamp]) => stamp)) return events;
+    return [...events].sort(([, a], [, b]) => Date.parse(a) - Date.parse(b));
+  }
+
   function fixed(value, digits) {
     return typeof value === 'number' ? value.toFixed(digits) : '';
   }
@@ -289,14 +309,12 @@
     const site = night.site;
     const sun = night.sun;
     const moon = night.moon;
-    const dusk = [['civil', sun.civil_dusk], ['nautical', sun.nautical_dusk], ['astronomical', sun.astronomical_dusk]]
-      .filter(([, t]) => t).map(([name, t]) => `${name} ${clock(t)}`).join(', ');
-    const dawn = [['astronomical', sun.astronomical_dawn], ['nautical', sun.nautical_dawn], ['civil', sun.civil_dawn]]
-      .filter(([, t]) => t).map(([name, t]) => `${name} ${clock(t)}`).join(', ');
-    const sunLine = [sun.set && `sets ${clock(sun.set)}`, sun.rise && `rises ${clock(sun.rise)}`]
-      .filter(Boolean).join(', ') || sun.state;
-    const moonLine = [moon.rise && `rises ${clock(moon.rise)}`, moon.set && `sets ${clock(moon.set)}`]
-      .filter(Boolean).join(', ');
+    const at = (stamp) => eventClock(stamp, night.date);
+    const listed = (events) => inOrder(events).filter(([, t]) => t).map(([name, t]) => `${name} ${at(t)}`).join(', ');
+    const dusk = listed([['civil', sun.civil_dusk], ['nautical', sun.nautical_dusk], ['astronomical', sun.astronomical_dusk]]);
+    const dawn = listed([['astronomical', sun.astronomical_dawn], ['nautical', sun.nautical_dawn], ['civil', sun.civil_dawn]]);
+    const sunLine = listed([['sets', sun.set], ['rises', sun.rise]]) || sun.state;
+    const moonLine = listed([['rises', moon.rise], ['sets', moon.set]]);
     const darkness = night.night.darkness_hours;
     header.replaceChildren(
       element('h2', `The night of ${weekday} ${night.date}`),
@@ -317,17 +335,18 @@
     for (const object of night.objects) {
       const box = element('section', undefined, 'object');
       box.append(element('h3', object.name));
-      const events = [object.state];
-      if (object.rise) events.push(`rises ${clock(object.rise)} (azimuth ${fixed(object.rise_azimuth, 1)})`);
-      if (object.transit) events.push(`transit ${clock(object.transit)} (altitude ${fixed(object.transit_altitude, 1)})`);
-      if (object.set) events.push(`sets ${clock(object.set)} (azimuth ${fixed(object.set_azimuth, 1)})`);
-      box.append(element('p', events.join(' · ')));
+      const events = inOrder([
+        ['rises', object.rise, `azimuth ${fixed(object.rise_azimuth, 1)}`],
+        ['transit', object.transit, `altitude ${fixed(object.transit_altitude, 1)}`],
+        ['sets', object.set, `azimuth ${fixed(object.set_azimuth, 1)}`],
+      ].filter(([, t]) => t)).map(([name, t, where]) => `${name} ${at(t)} (${where})`);
+      box.append(element('p', [object.state, ...events].join(' · ')));
       if (object.windows.length === 0) {
         box.append(element('p', 'no window within the limits', 'none'));
       }
       const list = element('ul');
       for (const window of object.windows) {
-        list.append(element('li', `${clock(window.start)} to ${clock(window.end)}, best ${clock(window.best)}, ` +
+        list.append(element('li', `${at(window.start)} to ${at(window.end)}, best ${at(window.best)}, ` +
           `air mass ${fixed(window.best_airmass, 3)}`));
       }
       if (object.windows.length) box.append(list);

@@ -1,5 +1,6 @@
 #include "night/output/text_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,8 +55,33 @@ std::string sexagesimal(double value, bool sign, int secondDecimals) {
   return text;
 }
 
+const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+                                "Saturday"};
+
+// An event's local time to the second, with its weekday's first three
+// letters when the clock does not read it between noon and midnight of the
+// evening's date ("20:49:18", "Wed 06:02:50"), or "--".
 std::string eventClock(const NightPlan& plan, std::optional<Instant> t) {
-  return t ? clockText(localTime(plan, *t), true) : "--";
+  if (!t) return "--";
+  LocalTime time = localTime(plan, *t);
+  std::string text = clockText(time, true);
+  if (!onTheEvening(plan, time)) text = std::string(weekdays[weekdayOf(time)], 3) + " " + text;
+  return text;
+}
+
+struct Event {
+  std::string_view name;
+  std::optional<Instant> t;
+};
+
+// "sets 20:49:18, rises Wed 06:02:50": the events in the order they happen
+// (as given when one of them does not happen).
+std::string eventList(const NightPlan& plan, std::vector<Event> events) {
+  bool all = std::all_of(events.begin(), events.end(), [](const Event& e) { return e.t.has_value(); });
+  if (all) std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return *a.t < *b.t; });
+  std::string text;
+  for (const Event& e : events) text += (text.empty() ? "" : ", ") + std::string(e.name) + " " + eventClock(plan, e.t);
+  return text;
 }
 
 std::string duration(double hours) {
@@ -75,9 +101,6 @@ void line(OutputWriter& w, std::string_view text) {
 
 // --- The header, the Sun and the Moon ---------------------------------------
 
-const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                                "Saturday"};
-
 void writeHeader(OutputWriter& w, const NightPlan& plan) {
   const ResolvedNight& resolved = *plan.resolved;
   const NightRequest& request = resolved.request;
@@ -90,10 +113,19 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
               (request.height != 0 ? ", " + fixed(request.height, 0) + " m" : ""));
   std::string zoneLine = "Zone  " + resolved.zoneName + ": " + zoneState(plan, plan.searchStart);
   if (plan.clockChange) {
-    // The moment of the change as the clock reads it just before.
+    // The moment of the change as the clock reads it just before, on its
+    // own line when the zone's line would be too long.
     const ClockChange& change = *plan.clockChange;
-    zoneLine += " until " + readingText(change.at + change.from).substr(11, 5) + ", then " +
-                zoneState(plan, change.at);
+    LocalTime before{change.at, change.from, 0};
+    std::string when = readingText(before.reading()).substr(11, 5);
+    if (!onTheEvening(plan, before)) when = std::string(weekdays[weekdayOf(before)], 3) + " " + when;
+    std::string until = "until " + when + ", then " + zoneState(plan, change.at);
+    if (textWidth(zoneLine) + 1 + textWidth(until) <= static_cast<std::size_t>(textColumns)) {
+      zoneLine += " " + until;
+    } else {
+      line(w, zoneLine);
+      zoneLine = "      " + until;
+    }
   }
   line(w, zoneLine);
   line(w, "");
@@ -107,7 +139,7 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
     case Visibility::alwaysUp: line(w, "Sun   polar day: the Sun does not set tonight"); break;
     case Visibility::neverUp: line(w, "Sun   polar night: the Sun does not rise today"); break;
     case Visibility::risesAndSets:
-      line(w, "Sun   sets " + eventClock(plan, sun.set) + ", rises " + eventClock(plan, sun.rise));
+      line(w, "Sun   " + eventList(plan, {{"sets", sun.set}, {"rises", sun.rise}}));
       break;
   }
   line(w, "      dusk: civil " + eventClock(plan, sun.civilDusk) + ", nautical " +
@@ -120,8 +152,8 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
     line(w, "      " + name + " darkness " + duration(sky.darknessHours));
   else
     line(w, "      no " + name + " darkness tonight");
-  line(w, "Moon  rises " + eventClock(plan, sky.moon.rise) + ", sets " + eventClock(plan, sky.moon.set) +
-              ", " + std::to_string(plan.moonPercent) + "% illuminated");
+  line(w, "Moon  " + eventList(plan, {{"rises", sky.moon.rise}, {"sets", sky.moon.set}}) + ", " +
+              std::to_string(plan.moonPercent) + "% illuminated");
   line(w, "");
 }
 
@@ -140,13 +172,21 @@ void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   }
   const ObjectNight& o = plan.sky.objects[i];
   line(w, place + ", " + visibilityText(o.state));
+  // Rising, transit and setting in the order they happen.
+  struct ObjectEvent {
+    Instant t;
+    std::string text;
+  };
+  std::vector<ObjectEvent> events;
   if (o.rise)
-    line(w, "  rises    " + eventClock(plan, o.rise) + "  azimuth  " + padLeft(fixed(*o.riseAzimuth, 1), 5));
+    events.push_back({*o.rise, "  rises    " + eventClock(plan, o.rise) + "  azimuth  " + padLeft(fixed(*o.riseAzimuth, 1), 5)});
   if (o.transit)
-    line(w, "  transit  " + eventClock(plan, o.transit) + "  altitude " +
-                padLeft(fixed(*o.transitAltitude, 1), 5));
+    events.push_back({*o.transit, "  transit  " + eventClock(plan, o.transit) + "  altitude " +
+                                      padLeft(fixed(*o.transitAltitude, 1), 5)});
   if (o.set)
-    line(w, "  sets     " + eventClock(plan, o.set) + "  azimuth  " + padLeft(fixed(*o.setAzimuth, 1), 5));
+    events.push_back({*o.set, "  sets     " + eventClock(plan, o.set) + "  azimuth  " + padLeft(fixed(*o.setAzimuth, 1), 5)});
+  std::stable_sort(events.begin(), events.end(), [](const ObjectEvent& a, const ObjectEvent& b) { return a.t < b.t; });
+  for (const ObjectEvent& e : events) line(w, e.text);
   if (o.windows.empty()) line(w, "  no window tonight");
   const std::vector<std::string>& kFields = resolved.request.kFields;
   for (const Window& window : o.windows) {

@@ -21,6 +21,10 @@ LocalTime localTimeOf(const std::vector<ClockPeriod>& clock, Seconds utc) {
   return LocalTime{utc, clock.empty() ? 0 : clock[period].offset, period};
 }
 
+std::int64_t localDay(const LocalTime& time) { return floorDivide(time.reading(), secondsPerDay); }
+
+int weekdayOf(const LocalTime& time) { return weekdayFromDays(localDay(time)); }
+
 std::vector<LocalTime> wholeMultiples(const std::vector<ClockPeriod>& clock, Seconds first,
                                       Seconds last, Seconds step) {
   std::vector<LocalTime> times;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct LocalTime {
 };
 
 LocalTime localTimeOf(const std::vector<ClockPeriod>& clock, Seconds utc);
+
+// The local date of the reading, as days since 1970-01-01, and its weekday
+// (0 Sunday to 6 Saturday).
+std::int64_t localDay(const LocalTime& time);
+int weekdayOf(const LocalTime& time);
 
 // Every local reading in [first, last] (UTC instants, both included) that
 // is a whole multiple of step (seconds, at most a day) within its local

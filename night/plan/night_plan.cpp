@@ -99,6 +99,12 @@ LocalTime localTime(const NightPlan& plan, Instant t) {
   return localTimeOf(plan.clock, static_cast<Seconds>(std::floor(t + 0.5)));
 }
 
+bool onTheEvening(const NightPlan& plan, const LocalTime& time) {
+  const Seconds noon = daysFromCivil(plan.resolved->date) * secondsPerDay + 12 * 3600;
+  const Seconds reading = time.reading();
+  return reading >= noon && reading < noon + 12 * 3600;
+}
+
 const std::string& abbreviationOf(const NightPlan& plan, const LocalTime& time) {
   return plan.clock[time.period].abbreviation;
 }

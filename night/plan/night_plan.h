@@ -61,6 +61,9 @@ NightPlan planNight(const ResolvedNight& resolved);
 // An instant of the night to the nearest second (halves up), with its
 // local reading.
 LocalTime localTime(const NightPlan& plan, Instant t);
+// Whether the clock reads the time between noon and midnight of the
+// evening's date: the times of a night that need no day named.
+bool onTheEvening(const NightPlan& plan, const LocalTime& time);
 // The abbreviation of the zone's name at that time ("EDT").
 const std::string& abbreviationOf(const NightPlan& plan, const LocalTime& time);
 

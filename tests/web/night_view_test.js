@@ -127,8 +127,9 @@ test('the form typed in: the native planner\'s JSON and chart, laid out as text,
     const night = JSON.parse(json.output);
     const text = await page.$eval('#nv-result', (result) => result.innerText);
     assert.match(text, /The night of Tuesday 2020-07-14/);
-    assert.match(text, /Sun\s+sets 20:49:18, rises 06:02:50/);
-    assert.match(text, /22:47:51 to 04:04:17, best 00:23:38, air mass 1\.000/);
+    assert.match(text, /Sun\s+sets 20:49:18, rises Wed 06:02:50/);
+    assert.match(text, /Moon\s+sets 15:14:59, rises Wed 02:04:14/);
+    assert.match(text, /22:47:51 to Wed 04:04:17, best Wed 00:23:38, air mass 1\.000/);
     const objectNames = await page.$$eval('#nv-windows h3', (names) => names.map((n) => n.textContent));
     assert.deepEqual(objectNames, ['Vega', 'M 13']);
     const rows = await page.$$eval('#nv-table tbody tr', (trs) => trs.map((tr) => tr.children[0].textContent));
