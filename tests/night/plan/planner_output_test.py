@@ -16,6 +16,7 @@ import io
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import zoneinfo
@@ -230,7 +231,9 @@ def main():
     for o in doc["objects"]:
         check(o["name"] in text, f"text: {o['name']}")
         for w in o["windows"]:
-            check(f"{w['start'][11:19]} to {w['end'][11:19]}" in text, "text: a window")
+            # A time off the evening carries its weekday ("to Wed 04:04:17").
+            check(re.search(rf"{w['start'][11:19]} to ([A-Z][a-z]{{2}} )?{w['end'][11:19]}", text) is not None,
+                  "text: a window")
     table_lines = [line for line in lines if len(line) > 12 and line[2] == ":" and line[9] == ":"]
     tables = text.count("\nLocal  UT")
     check(tables >= 2 and len(table_lines) == tables * len(doc["rows"]),
