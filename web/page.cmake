@@ -8,9 +8,15 @@
 #   MODULARIZE      a factory, createQuelmaris(), loaded by a classic script
 #                   (a page opened as a file may not load modules); every
 #                   start of the program is a fresh instance
-#   SINGLE_FILE     the WebAssembly inside the JavaScript file, so no fetch
-#                   is needed and file:// works
 # The memory is fixed at start and never grows.
+#
+# Each program's page script is emscripten's loader followed by its
+# WebAssembly compressed with gzip, in base64 (web/pack_module.py): a page
+# opened as a file can fetch nothing, so the bytes travel inside the script,
+# and compressed they take less than half the room of emscripten's
+# SINGLE_FILE (the WebAssembly in plain base64). web/quelmaris-wasm.js, a
+# page script of its own, inflates them (DecompressionStream) and hands them
+# to the factory as wasmBinary.
 
 set(QUELMARIS_WEB_MODULES "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules"
   CACHE PATH "The page's npm packages (npm ci in web/)")
@@ -18,7 +24,7 @@ set(QUELMARIS_WEB_MODULES "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules"
 set(quelmaris_web_link_options
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createQuelmaris
-  -sSINGLE_FILE -sENVIRONMENT=web
+  -sENVIRONMENT=web
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
   -sEXIT_RUNTIME=0)
 
@@ -45,7 +51,7 @@ target_link_libraries(quelmaris_night_web PRIVATE quelmaris_night_zones)
 target_link_options(quelmaris_night_web PRIVATE
   -Oz --no-entry
   -sMODULARIZE -sEXPORT_NAME=createQuelmarisNight
-  -sSINGLE_FILE -sENVIRONMENT=web
+  -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=HEAPU8)
 set_target_properties(quelmaris_night_web PROPERTIES OUTPUT_NAME quelmaris-night SUFFIX .js
@@ -54,6 +60,7 @@ set_target_properties(quelmaris_night_web PROPERTIES OUTPUT_NAME quelmaris-night
 set(quelmaris_page_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris.css
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-wasm.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-page.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-night-view.js)
 set(quelmaris_page_libraries
@@ -61,19 +68,42 @@ set(quelmaris_page_libraries
   ${QUELMARIS_WEB_MODULES}/@xterm/xterm/css/xterm.css
   ${QUELMARIS_WEB_MODULES}/@xterm/addon-fit/lib/addon-fit.js)
 
-# assemble_page(TARGET FOLDER PROGRAM)
+if(NOT QUELMARIS_PYTHON)
+  message(FATAL_ERROR "The web page needs python3 to pack its programs.")
+endif()
+set(quelmaris_pack_module ${CMAKE_CURRENT_SOURCE_DIR}/web/pack_module.py)
+
+# pack_module(TARGET FACTORY OUTPUT): TARGET's loader and WebAssembly as one
+# page script.
+function(pack_module target factory output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${QUELMARIS_PYTHON} ${quelmaris_pack_module}
+      $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
+      ${factory} ${output}
+    DEPENDS ${target} ${quelmaris_pack_module}
+    COMMENT "Packing ${factory} with its WebAssembly compressed"
+    VERBATIM)
+endfunction()
+
+pack_module(quelmaris_web createQuelmaris ${CMAKE_BINARY_DIR}/packed/quelmaris.js)
+pack_module(quelmaris_web_empty createQuelmaris ${CMAKE_BINARY_DIR}/packed/empty-program/quelmaris.js)
+pack_module(quelmaris_night_web createQuelmarisNight ${CMAKE_BINARY_DIR}/packed/quelmaris-night.js)
+
+# assemble_page(TARGET FOLDER PROGRAM): PROGRAM a packed quelmaris.js.
 function(assemble_page target folder program)
+  set(night ${CMAKE_BINARY_DIR}/packed/quelmaris-night.js)
   add_custom_command(OUTPUT ${folder}/quelmaris.js
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E copy ${quelmaris_page_sources} ${quelmaris_page_libraries} ${folder}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${folder}/quelmaris.js
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quelmaris_night_web> ${folder}/quelmaris-night.js
-    DEPENDS ${program} quelmaris_night_web ${quelmaris_page_sources} ${quelmaris_page_libraries}
+    COMMAND ${CMAKE_COMMAND} -E copy ${program} ${folder}/quelmaris.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${night} ${folder}/quelmaris-night.js
+    DEPENDS ${program} ${night} ${quelmaris_page_sources} ${quelmaris_page_libraries}
     COMMENT "Assembling the page in ${folder}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${folder}/quelmaris.js)
 endfunction()
 
-assemble_page(quelmaris_page ${CMAKE_BINARY_DIR}/page quelmaris_web)
-assemble_page(quelmaris_empty_page ${CMAKE_BINARY_DIR}/empty-page quelmaris_web_empty)
+assemble_page(quelmaris_page ${CMAKE_BINARY_DIR}/page ${CMAKE_BINARY_DIR}/packed/quelmaris.js)
+assemble_page(quelmaris_empty_page ${CMAKE_BINARY_DIR}/empty-page
+  ${CMAKE_BINARY_DIR}/packed/empty-program/quelmaris.js)

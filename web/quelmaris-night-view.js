@@ -84,7 +84,7 @@
       const script = document.createElement('script');
       script.src = 'quelmaris-night.js';
       script.onload = () => {
-        createQuelmarisNight({
+        quelmarisStart(createQuelmarisNight, {
           print: (text) => console.log(text),
           printErr: (text) => console.error(text),
         }).then(resolve, reject);
@@ -189,7 +189,8 @@
     try {
       module = await loadPlanner();
     } catch (error) {
-      refuse('The planner could not be loaded in this browser.');
+      console.error(error);
+      refuse(`The planner could not be loaded in this browser: ${error.message}.`);
       return;
     }
     const args = argumentsOf(values);

@@ -201,10 +201,15 @@
     showRestart(false);
     page.state = 'running';
     terminal.focus();
-    createQuelmaris({
+    // The WebAssembly inflated on the first start (quelmaris-wasm.js).
+    quelmarisStart(createQuelmaris, {
       quelmarisHost: host,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
+    }).catch((error) => {
+      console.error(error);
+      terminal.write(`\r\nThe program could not be started: ${error.message}\r\n`);
+      host.ended();
     });
   }
 

@@ -1,10 +1,13 @@
-// The web page's figures, each beside the same page built with an empty
-// program (benchmarks/web/empty_program.cpp), in the same run:
+// The web page's figures:
 //
-//   size      all files of the page folder, in bytes
-//   load      headless Chromium, a fresh tab each time, from the start of
-//             the page's load to the first moment the program waits for a
-//             key with all it wrote drawn (the continue question); for the
+//   size      all files of the page folder, in every folder below it,
+//             against the 1 MiB the page is to stay under (tests/web
+//             fails beyond it); the same page built with an empty program
+//             (benchmarks/web/empty_program.cpp) in the details
+//   load      beside that empty-program page, in the same run: headless
+//             Chromium, a fresh tab each time, from the start of the
+//             page's load to the first moment the program waits for a key
+//             with all it wrote drawn (the continue question); for the
 //             empty program, to its end with all it wrote drawn. Loads of
 //             the two pages alternate; the medians are compared.
 //
@@ -27,8 +30,14 @@ const pageFolder = path.resolve(pageArgument);
 const emptyFolder = path.resolve(emptyArgument);
 const loads = Number(loadsText || 21);
 
+const aimBytes = 1024 * 1024;
+
 function folderBytes(folder) {
-  return fs.readdirSync(folder).reduce((sum, name) => sum + fs.statSync(path.join(folder, name)).size, 0);
+  return fs.readdirSync(folder, { withFileTypes: true }).reduce((sum, entry) => {
+    const file = path.join(folder, entry.name);
+    if (entry.isDirectory()) return sum + folderBytes(file);
+    return sum + (entry.isFile() ? fs.statSync(file).size : 0);
+  }, 0);
 }
 
 function median(values) {
@@ -51,7 +60,9 @@ async function loadTime(browser, folder) {
 (async () => {
   const pageBytes = folderBytes(pageFolder);
   const emptyBytes = folderBytes(emptyFolder);
-  console.log(`  page folder ${pageBytes} bytes, of which quelmaris.js ${fs.statSync(path.join(pageFolder, 'quelmaris.js')).size}`);
+  const fileBytes = (name) => fs.statSync(path.join(pageFolder, name)).size;
+  console.log(`  page folder ${pageBytes} bytes, of which quelmaris.js ${fileBytes('quelmaris.js')}, ` +
+    `quelmaris-night.js ${fileBytes('quelmaris-night.js')}, xterm.js ${fileBytes('xterm.js')}`);
   console.log(`  empty-program page folder ${emptyBytes} bytes`);
 
   const chromium = await launchBrowser();
@@ -71,8 +82,8 @@ async function loadTime(browser, folder) {
   const emptyMs = median(times.empty);
   console.log(`  ${loads} loads each; medians: page ${pageMs.toFixed(1)} ms, empty program ${emptyMs.toFixed(1)} ms`);
   const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
-  console.log(['ROW', 'web page size, all files', kib(pageBytes), `${kib(emptyBytes)} same page, empty program`,
-    (pageBytes / emptyBytes).toFixed(2)].join('\t'));
+  console.log(['ROW', 'web page size, the whole folder', `${kib(pageBytes)} (${pageBytes} bytes)`,
+    `${kib(aimBytes)}, 1 MiB: the page's limit`, (pageBytes / aimBytes).toFixed(2)].join('\t'));
   console.log(['ROW', `web page load to the continue question, headless Chromium (median of ${loads})`,
     `${pageMs.toFixed(1)} ms`, `${emptyMs.toFixed(1)} ms same page, empty program`, (pageMs / emptyMs).toFixed(2)]
     .join('\t'));

@@ -190,6 +190,36 @@ test('a refusal is the planner\'s own line beside the form, and the view keeps w
   }
 });
 
+test('a browser that cannot inflate the programs: the terminal and the Night view say so, and nothing waits', async () => {
+  const { page, problems } = await openNightView(chromium.browser, {
+    before: (p) => p.evaluateOnNewDocument(() => {
+      delete window.DecompressionStream;
+    }),
+  });
+  try {
+    await page.click('#show-terminal');
+    await page.waitForFunction(() => window.quelmarisPage.state === 'ended', { timeout: waitMilliseconds });
+    const screen = await webScreen(page);
+    const reason = 'this browser cannot inflate the program (no DecompressionStream)';
+    // The line as wrapped at the grid's width.
+    assert.ok(screen.rows.join('').includes(`The program could not be started: ${reason}`), screen.rows.join('\n'));
+    assert.equal(await page.$eval('#restart', (button) => getComputedStyle(button).visibility), 'visible');
+    await page.click('#show-night-view');
+    await fillAndPlan(page, pittsburgh);
+    const shown = await page.evaluate(() => ({
+      message: document.getElementById('nv-message').textContent,
+      night: !document.getElementById('nv-result').hidden,
+    }));
+    assert.deepEqual(shown, { message: `The planner could not be loaded in this browser: ${reason}.`, night: false });
+    // The reasons in the console, and nothing else.
+    assert.equal(problems.length, 2, problems.join('\n'));
+    assert.ok(problems.every((problem) => problem.startsWith('console error: ') && problem.includes(reason)),
+      problems.join('\n'));
+  } finally {
+    await page.close();
+  }
+});
+
 test('an object named as markup shows as those characters in the table and the chart', async () => {
   const { page, problems } = await openNightView(chromium.browser);
   const name = '<img src=x onerror=alert(1)>';

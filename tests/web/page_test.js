@@ -69,8 +69,8 @@ test('the page loads its own files only, with no error, and shows the opening sc
       assert.deepEqual(problems, []);
       const files = requests.filter((url) => url.startsWith('file:')).map((url) => path.basename(new URL(url).pathname));
       assert.deepEqual(files.sort(),
-        ['addon-fit.js', 'index.html', 'quelmaris-night-view.js', 'quelmaris-page.js', 'quelmaris.css', 'quelmaris.js',
-          'xterm.css', 'xterm.js']);
+        ['addon-fit.js', 'index.html', 'quelmaris-night-view.js', 'quelmaris-page.js', 'quelmaris-wasm.js',
+          'quelmaris.css', 'quelmaris.js', 'xterm.css', 'xterm.js']);
       // The same screen the terminal program is tested against, and what it
       // shows in tmux.
       const fixture = loadScreenFixture('opening_80x24.screen', 24);

@@ -58,8 +58,7 @@ function pageUrl(folder, query) {
 
 // Opens the page and records what a test must see nothing of: console
 // errors and warnings, uncaught errors, failed requests, and requests for
-// anything but the page's own files (a data: URL is the program inside
-// quelmaris.js).
+// anything but the page's own files.
 async function openPage(browser, { query = 'grid=80x24', folder = pageFolder, before } = {}) {
   const page = await browser.newPage();
   const problems = [];
@@ -75,7 +74,7 @@ async function openPage(browser, { query = 'grid=80x24', folder = pageFolder, be
   page.on('request', (request) => {
     const url = request.url();
     requests.push(url);
-    if (!url.startsWith(own) && !url.startsWith('data:')) problems.push(`foreign request: ${url.slice(0, 120)}`);
+    if (!url.startsWith(own)) problems.push(`foreign request: ${url.slice(0, 120)}`);
   });
   if (before) await before(page);
   await page.goto(pageUrl(folder, query), { waitUntil: 'load' });

@@ -1,0 +1,120 @@
+// The page's night planner under Node.js, loaded as the page loads it: the
+// page folder's quelmaris-night.js (emscripten's loader with the WebAssembly
+// compressed inside it) and the page's own quelmaris-wasm.js, which inflates
+// the WebAssembly and starts the module. Each night's output, exit status
+// and error line against the native planner (QUELMARIS_NATIVE_NIGHT) run
+// with the same arguments, byte for byte.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+const { top, pageFolder } = require('./support.js');
+
+const nativeNight = process.env.QUELMARIS_NATIVE_NIGHT || path.join(top, 'build', 'quelmaris-night');
+
+// The two page scripts in a context of their own, with only what a browser
+// and Node.js both give them besides the language itself.
+function loadPageScripts() {
+  const context = vm.createContext({
+    atob, Blob, Response, DecompressionStream, TextDecoder, TextEncoder, console, setTimeout, clearTimeout,
+    performance,
+  });
+  for (const name of ['quelmaris-wasm.js', 'quelmaris-night.js']) {
+    const file = path.join(pageFolder, name);
+    vm.runInContext(fs.readFileSync(file, 'utf8'), context, { filename: file });
+  }
+  return context;
+}
+
+// As the Night view runs it (web/quelmaris-night-view.js): the arguments
+// NUL-ended in the input buffer, the run, the two buffers read back.
+function runModule(module, args) {
+  const bytes = new TextEncoder().encode(args.map((arg) => arg + '\0').join(''));
+  const pointer = module._quelmaris_night_input(bytes.length);
+  module.HEAPU8.set(bytes, pointer);
+  const status = module._quelmaris_night_run(bytes.length, Math.floor(Date.now() / 1000));
+  const read = (at, size) => Buffer.from(module.HEAPU8.slice(at, at + size)).toString('utf8');
+  return {
+    status,
+    output: read(module._quelmaris_night_output(), module._quelmaris_night_output_size()),
+    error: read(module._quelmaris_night_error(), module._quelmaris_night_error_size()).trim(),
+  };
+}
+
+function runNative(args) {
+  const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8' });
+  assert.equal(run.error, undefined, `${nativeNight} did not run`);
+  return { status: run.status, output: run.stdout, error: run.stderr.trim() };
+}
+
+// Nights in both hemispheres and both kinds of clock change, every format,
+// and refusals.
+const nights = [
+  ['Pittsburgh, two stars, JSON', ['--site', '40.4461,-79.9822,300', '--zone', 'America/New_York',
+    '--date', '2020-07-14', '--object', 'Vega', '--object', 'M 13=16:41:41.6,+36:27:41', '--k', '0.2,0.3',
+    '--max-airmass', '2', '--step', '60', '--format', 'json']],
+  ['Pittsburgh, the chart at night', ['--site', '40.4461,-79.9822,300', '--zone', 'America/New_York',
+    '--date', '2020-07-14', '--object', 'Vega', '--object', 'M 13=16:41:41.6,+36:27:41', '--k', '0.2,0.3',
+    '--max-airmass', '2', '--format', 'svg', '--night']],
+  ['Paranal, the night the clocks go back, CSV', ['--site', '-24:37:38,-70:24:15,2635', '--zone', 'America/Santiago',
+    '--date', '2021-04-03', '--object', 'LMC=05:23:34.5,-69:45:22', '--object', 'Canopus', '--moon-distance', '30',
+    '--format', 'csv']],
+  ['Tromsø at midsummer, no darkness, text', ['--site', '69.6492,18.9553', '--zone', 'Europe/Oslo',
+    '--date', '2022-06-21', '--object', 'Étoile polaire=02:31:49.09,+89:15:50.8', '--dark', 'nautical',
+    '--moon-down', '--model', 'calculator']],
+  ['Sydney, the night the clocks go forward, JSON', ['--site', '-33.8688,151.2093', '--zone', 'Australia/Sydney',
+    '--date', '2023-09-30', '--object', 'Sirius', '--min-altitude', '20', '--step', '30', '--format', 'json']],
+  ['an unknown zone', ['--site', '40,-80', '--zone', 'Mars/Olympus_Mons', '--date', '2020-07-14', '--format', 'json']],
+  ['an unknown star', ['--site', '40,-80', '--zone', 'UTC', '--date', '2020-07-14', '--object', 'Nostar']],
+];
+
+test('the page\'s planner module, inflated by the page\'s loader in Node.js, writes the native planner\'s bytes',
+  async () => {
+    const context = loadPageScripts();
+    assert.equal(typeof context.createQuelmarisNight.wasmGzipBase64, 'string',
+      'quelmaris-night.js carries its WebAssembly compressed');
+    const module = await context.quelmarisStart(context.createQuelmarisNight, {});
+    for (const [name, args] of nights) {
+      const expected = runNative(args);
+      const seen = runModule(module, args);
+      assert.deepStrictEqual(seen, expected, name);
+    }
+    // The refusals refused and the nights drawn: the table is what it says.
+    const statuses = nights.map(([, args]) => runNative(args).status);
+    assert.deepEqual(statuses, [0, 0, 0, 0, 0, 2, 2]);
+
+    // A second start reuses the inflated bytes and is a fresh instance.
+    const again = await context.quelmarisStart(context.createQuelmarisNight, {});
+    assert.notEqual(again, module);
+    assert.deepStrictEqual(runModule(again, nights[0][1]), runNative(nights[0][1]));
+  });
+
+test('a module whose compressed WebAssembly is damaged is refused, not started', async () => {
+  const context = loadPageScripts();
+  const packed = context.createQuelmarisNight.wasmGzipBase64;
+  const starts = [];
+  const factoryWith = (base64) => {
+    const factory = (options) => {
+      starts.push(options);
+      return context.createQuelmarisNight(options);
+    };
+    factory.wasmGzipBase64 = base64;
+    return factory;
+  };
+  // The gzip trailer's checksum changed: the inflated bytes would not be
+  // those that were packed.
+  const bytes = Buffer.from(packed, 'base64');
+  bytes[bytes.length - 8] ^= 0xff;
+  await assert.rejects(context.quelmarisStart(factoryWith(bytes.toString('base64')), {}));
+  await assert.rejects(context.quelmarisStart(factoryWith(undefined), {}), /missing/);
+  assert.equal(starts.length, 0);
+  // The same bytes intact start and run.
+  const module = await context.quelmarisStart(factoryWith(packed), {});
+  assert.equal(starts.length, 1);
+  assert.ok(starts[0].wasmBinary.byteLength > packed.length, 'the factory was given the bytes inflated');
+  assert.deepStrictEqual(runModule(module, nights[0][1]), runNative(nights[0][1]));
+});
