@@ -11,7 +11,6 @@ namespace {
 
 constexpr Seconds secondsPerDay = 86400;
 
-int offsetSecondsAt(const TimeZone& zone, Seconds utc) { return offsetAt(zone, utc).utcOffset; }
 
 // The changes in [from, to) of the offset from UTC (a change of name alone
 // is no change of the clock).
@@ -43,8 +42,10 @@ RowValue printed(std::string json) {
 
 }  // namespace
 
-CivilDate tonight(const TimeZone& zone, Seconds now) {
-  Seconds reading = now + offsetSecondsAt(zone, now);
+Seconds meanSolarOffset(double longitude) { return static_cast<Seconds>(std::floor(longitude * 240 + 0.5)); }
+
+CivilDate tonight(double longitude, Seconds now) {
+  Seconds reading = now + meanSolarOffset(longitude);
   Seconds day = floorDivide(reading, secondsPerDay);
   if (floorModulo(reading, secondsPerDay) < 12 * 3600) --day;
   return civilFromDays(day);
@@ -57,9 +58,18 @@ NightPlan planNight(const ResolvedNight& resolved) {
   plan.resolved = &resolved;
   plan.modern = request.model == Model::modern;
   CivilDate nextDate = civilFromDays(daysFromCivil(resolved.date) + 1);
-  plan.searchStart = localInstant(zone, resolved.date, 12);
-  plan.searchEnd = localInstant(zone, nextDate, 12);
+  // The site's night, whatever clock shows it: from noon to noon of the
+  // site's mean solar time.
+  const Seconds siteOffset = meanSolarOffset(request.longitude.value);
+  plan.searchStart = daysFromCivil(resolved.date) * secondsPerDay + 12 * 3600 - siteOffset;
+  plan.searchEnd = plan.searchStart + secondsPerDay;
+  const Seconds siteMidnight = plan.searchStart + secondsPerDay / 2;
+  // The Moon's phase and the stars' proper motion are taken at 00:00 of the
+  // shown clock on the night's second date, the instant the night's
+  // almanac is dated; where the clock is so far from the site's time that
+  // this falls outside the night, at the site's midnight.
   Seconds midnight = localInstant(zone, nextDate, 0);
+  if (midnight < plan.searchStart || midnight >= plan.searchEnd) midnight = siteMidnight;
 
   Site site{request.latitude.value, request.longitude.value, request.height};
   std::vector<Star> stars;
@@ -73,7 +83,7 @@ NightPlan planNight(const ResolvedNight& resolved) {
     stars.push_back(std::move(star));
   }
   plan.sky = computeNight(site, stars, request.constraints, static_cast<Instant>(plan.searchStart),
-                          static_cast<Instant>(plan.searchEnd), static_cast<Instant>(midnight),
+                          static_cast<Instant>(plan.searchEnd), static_cast<Instant>(siteMidnight),
                           static_cast<Instant>(midnight));
 
   std::vector<ZoneTransition> changes = offsetChanges(zone, plan.searchStart, plan.searchEnd);

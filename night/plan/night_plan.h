@@ -25,9 +25,9 @@ struct ResolvedNight {
   std::string programVersion;
 };
 
-// The evening date of the night that holds `now`: today from local noon on,
-// yesterday before it.
-CivilDate tonight(const TimeZone& zone, Seconds now);
+// The evening date of the night that holds `now` at a site: today from the
+// site's mean solar noon on, yesterday before it.
+CivilDate tonight(double longitude, Seconds now);
 
 // The first change of the clock's offset from UTC in the night's span.
 struct ClockChange {

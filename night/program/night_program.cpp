@@ -70,7 +70,7 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
   night.zoneName = zone.zone->name;
   night.zone = std::move(*zone.zone);
   night.tzdataVersion = platform.zoneDataVersion();
-  night.date = night.request.date ? *night.request.date : tonight(night.zone, platform.now());
+  night.date = night.request.date ? *night.request.date : tonight(night.request.longitude.value, platform.now());
 
   NightPlan plan = planNight(night);
   OutputWriter writer;
