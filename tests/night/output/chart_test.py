@@ -47,7 +47,7 @@ README_NIGHT = ["--site", "40.4461,-79.9822,300", "--zone", "America/New_York", 
 FALL_NIGHT = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-10-31",
               "--object", "Vega", "--object", MARKUP + "=5:00:00,+20", "--min-altitude", "20",
               "--step", "10"]
-# The Sun does not set: the chart spans 12:00 to 12:00.
+# The Sun does not set: the chart spans the site's noon to noon.
 POLAR_NIGHT = ["--site", "69.65,18.96", "--zone", "Europe/Oslo", "--date", "2021-06-21",
                "--object", "Vega", "--object", "Polaris"]
 # The clocks go forward; the night palette.
@@ -171,13 +171,16 @@ def labels(group):
 def check_axes(root, plot, doc, args, where):
     zone = zoneinfo.ZoneInfo(value(args, "--zone"))
     date = dt.date.fromisoformat(value(args, "--date"))
-    noon = dt.datetime.combine(date, dt.time(12), zone).timestamp()
+    # The site's mean solar noon: 12:00 UTC less the longitude at 15 degrees
+    # an hour, to the second.
+    longitude = float(value(args, "--site").split(",")[1])
+    noon = dt.datetime.combine(date, dt.time(12), dt.timezone.utc).timestamp() - math.floor(longitude * 240 + 0.5)
     sun = doc["sun"]
     if sun["set"] and sun["rise"]:
         check(abs(plot.t0 - (instant(sun["set"]) - 3600)) <= 1 and abs(plot.t1 - (instant(sun["rise"]) + 3600)) <= 1,
               f"{where}: the span is not sunset to sunrise with an hour each side: {plot.t0}..{plot.t1}")
     else:
-        check(plot.t0 == noon and plot.t1 == noon + 86400, f"{where}: the span is not 12:00 to 12:00")
+        check(plot.t0 == noon and plot.t1 == noon + 86400, f"{where}: the span is not the site's noon to noon")
 
     # The local midnight, from zoneinfo, under its label.
     midnight = dt.datetime.combine(date + dt.timedelta(days=1), dt.time(0), zone).timestamp()
