@@ -58,13 +58,21 @@ std::string sexagesimal(double value, bool sign, int secondDecimals) {
 const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
                                 "Saturday"};
 
+// A local clock reading with the zone's abbreviation when the clock shows
+// it twice ("01:42:26 EST" in the repeated hour).
+std::string clockReading(const NightPlan& plan, const LocalTime& time, bool withSeconds) {
+  std::string text = clockText(time, withSeconds);
+  if (isRepeatedReading(plan.clock, time)) text += " " + abbreviationOf(plan, time);
+  return text;
+}
+
 // An event's local time to the second, with its weekday's first three
 // letters when the clock does not read it between noon and midnight of the
 // evening's date ("20:49:18", "Wed 06:02:50"), or "--".
 std::string eventClock(const NightPlan& plan, std::optional<Instant> t) {
   if (!t) return "--";
   LocalTime time = localTime(plan, *t);
-  std::string text = clockText(time, true);
+  std::string text = clockReading(plan, time, true);
   if (!onTheEvening(plan, time)) text = std::string(weekdays[weekdayOf(time)], 3) + " " + text;
   return text;
 }
@@ -245,6 +253,14 @@ std::string objectCell(const RowObject& o, const Column& c, bool modern) {
   return "--";
 }
 
+// The local time column: "21:00", wider on a night whose rows pass through
+// a repeated hour, whose readings carry the zone's abbreviation there.
+std::size_t localColumnWidth(const NightPlan& plan) {
+  std::size_t width = 5;
+  for (const LocalTime& time : plan.rows) width = std::max(width, textWidth(clockReading(plan, time, false)));
+  return width;
+}
+
 std::vector<Column> objectColumns(const NightPlan& plan, std::size_t object) {
   const std::vector<std::string>& kFields = plan.resolved->request.kFields;
   // The calculator's fields are printed as it prints them: up to twelve
@@ -268,7 +284,8 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
   std::size_t first = columns.empty() ? 0 : columns.front().object;
   std::size_t count = columns.empty() ? 0 : columns.back().object - first + 1;
 
-  std::string fixedHeader = padRight("Local", 7) + padRight("UT", 7) +
+  const std::size_t localWidth = localColumnWidth(plan);
+  std::string fixedHeader = padRight("Local", localWidth + 2) + padRight("UT", 7) +
                             (modern ? padRight("LST", 5) + padLeft("Sun", 7) + padLeft("Moon", 7) : "");
   std::string names(fixedHeader.size(), ' '), headers = fixedHeader;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -285,7 +302,7 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
   line(w, headers);
   for (const LocalTime& time : plan.rows) {
     Row row = planRow(plan, time, first, count);
-    std::string text = clockText(time, false) + "  " + utcText(time.utc).substr(11, 5);
+    std::string text = padRight(clockReading(plan, time, false), localWidth) + "  " + utcText(time.utc).substr(11, 5);
     if (modern) {
       text += "  " + clockOfHours(*row.lst.number, false) + padLeft(cell(row.sunAltitude, Field::altitude, true), 7) +
               padLeft(cell(row.moonAltitude, Field::altitude, true), 7);
@@ -298,7 +315,7 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
 
 void writeTables(OutputWriter& w, const NightPlan& plan) {
   if (plan.rows.empty()) return;
-  std::size_t fixedWidth = plan.modern ? 33 : 12;
+  std::size_t fixedWidth = (plan.modern ? 33 : 12) + localColumnWidth(plan) - 5;
   if (plan.modern) {
     line(w, "Local time, UT, sidereal time, the Sun's and Moon's altitudes; for each");
     line(w, "object its hour angle, altitude, azimuth, air mass X, A for each k and");

@@ -21,6 +21,15 @@ LocalTime localTimeOf(const std::vector<ClockPeriod>& clock, Seconds utc) {
   return LocalTime{utc, clock.empty() ? 0 : clock[period].offset, period};
 }
 
+bool isRepeatedReading(const std::vector<ClockPeriod>& clock, const LocalTime& time) {
+  const Seconds reading = time.reading();
+  for (std::size_t i = 1; i < clock.size(); ++i) {
+    const int before = clock[i - 1].offset, after = clock[i].offset;
+    if (after < before && reading >= clock[i].from + after && reading < clock[i].from + before) return true;
+  }
+  return false;
+}
+
 std::int64_t localDay(const LocalTime& time) { return floorDivide(time.reading(), secondsPerDay); }
 
 int weekdayOf(const LocalTime& time) { return weekdayFromDays(localDay(time)); }

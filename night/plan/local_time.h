@@ -35,6 +35,10 @@ struct LocalTime {
 
 LocalTime localTimeOf(const std::vector<ClockPeriod>& clock, Seconds utc);
 
+// Whether the clock shows the reading twice (in the hour repeated when it
+// goes back), so that it needs its abbreviation to be told apart.
+bool isRepeatedReading(const std::vector<ClockPeriod>& clock, const LocalTime& time);
+
 // The local date of the reading, as days since 1970-01-01, and its weekday
 // (0 Sunday to 6 Saturday).
 std::int64_t localDay(const LocalTime& time);

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The text output's times say their day.
+"""The text output's times say their day, and in a repeated hour their zone.
 
 For each night, the planner's JSON (full timestamps with their offsets) is
 the reference: every time the text shows in the header, the object blocks
 and the windows must be that timestamp's clock reading, preceded by its
 weekday's first three letters exactly when the reading is not between noon
-and midnight of the evening's date, and each body's events must stand in
-the order they happen.
+and midnight of the evening's date, followed by the zone's abbreviation
+(from Python's zoneinfo) when the clock shows that reading twice, and each
+body's events must stand in the order they happen; the table's local times
+carry the abbreviation in a repeated hour too.
 
     text_days_test.py QUELMARIS-NIGHT
 """
@@ -14,6 +16,7 @@ import datetime
 import json
 import subprocess
 import sys
+import zoneinfo
 
 NIGHTS = [
     # The README's night: the Moon set the afternoon before, rises after midnight.
@@ -30,18 +33,32 @@ NIGHTS = [
 WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
 
 
-def run(program, args, fmt):
-    out = subprocess.run([program, *args.split(), "--format", fmt, "--step", "1440"],
+def run(program, args, fmt, step="1440"):
+    out = subprocess.run([program, *args.split(), "--format", fmt, "--step", step],
                          capture_output=True, text=True, check=True)
     return out.stdout
 
 
-def shown(stamp, evening):
-    """The clock reading of an ISO timestamp as the text should show it."""
+ZONE = None  # the night's zone, for the abbreviation of a repeated reading
+
+
+def clock(stamp, fmt):
+    """The clock reading, with the abbreviation where the zone repeats it."""
     t = datetime.datetime.fromisoformat(stamp)
     reading = t.replace(tzinfo=None)
+    text = reading.strftime(fmt)
+    if ZONE is not None:
+        first, second = reading.replace(tzinfo=ZONE, fold=0), reading.replace(tzinfo=ZONE, fold=1)
+        if first.utcoffset() != second.utcoffset():
+            text += " " + t.astimezone(ZONE).tzname()
+    return text
+
+
+def shown(stamp, evening):
+    """The clock reading of an ISO timestamp as the text should show it."""
+    reading = datetime.datetime.fromisoformat(stamp).replace(tzinfo=None)
     noon = datetime.datetime.combine(evening, datetime.time(12))
-    text = reading.strftime("%H:%M:%S")
+    text = clock(stamp, "%H:%M:%S")
     if not noon <= reading < noon + datetime.timedelta(hours=12):
         text = WEEKDAYS[reading.weekday()] + " " + text
     return text
@@ -84,9 +101,25 @@ def main():
     program = sys.argv[1]
     failures = 0
     marked = 0
+    global ZONE
     for args in NIGHTS:
+        zone = args.split("--zone ")[1].split()[0]
+        ZONE = zoneinfo.ZoneInfo(zone) if zone != "UTC" else None
         night = json.loads(run(program, args, "json"))
         text = run(program, args, "text").splitlines()
+        # The table's local times, row by row (every half hour).
+        rows = json.loads(run(program, args, "json", "30"))["rows"]
+        table = [line for line in run(program, args, "text", "30").splitlines()
+                 if len(line) > 5 and line[2] == ":" and line[:2].isdigit()]
+        first_table = table[:len(rows)]
+        for row, line in zip(rows, first_table):
+            want = clock(row["local"], "%H:%M")
+            if not line.startswith(want + " "):
+                print(f"FAILED {args}\n  the row at {row['local']} shows {line[:12]!r}, expected {want!r}")
+                failures += 1
+        if len(first_table) != len(rows):
+            print(f"FAILED {args}\n  {len(first_table)} table lines for {len(rows)} rows")
+            failures += 1
         for want in expected_lines(night):
             if isinstance(want, tuple):
                 name, block = want
