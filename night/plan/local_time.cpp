@@ -30,6 +30,18 @@ bool isRepeatedReading(const std::vector<ClockPeriod>& clock, const LocalTime& t
   return false;
 }
 
+bool clockShowsDay(const std::vector<ClockPeriod>& clock, std::int64_t day) {
+  const Seconds dayStart = day * secondsPerDay, dayEnd = dayStart + secondsPerDay;
+  for (std::size_t i = 0; i < clock.size(); ++i) {
+    // The readings of period i: [from + offset, next from + offset); the
+    // first and last periods reach as far as the clock was asked for.
+    const Seconds first = i == 0 ? dayStart - secondsPerDay : clock[i].from + clock[i].offset;
+    const Seconds last = i + 1 < clock.size() ? clock[i + 1].from + clock[i].offset : dayEnd + secondsPerDay;
+    if (first < dayEnd && last > dayStart) return true;
+  }
+  return false;
+}
+
 std::int64_t localDay(const LocalTime& time) { return floorDivide(time.reading(), secondsPerDay); }
 
 int weekdayOf(const LocalTime& time) { return weekdayFromDays(localDay(time)); }

@@ -39,6 +39,10 @@ LocalTime localTimeOf(const std::vector<ClockPeriod>& clock, Seconds utc);
 // goes back), so that it needs its abbreviation to be told apart.
 bool isRepeatedReading(const std::vector<ClockPeriod>& clock, const LocalTime& time);
 
+// Whether the clock reads any time of the local day (days since
+// 1970-01-01) at all: a zone that moved across the date line skipped one.
+bool clockShowsDay(const std::vector<ClockPeriod>& clock, std::int64_t day);
+
 // The local date of the reading, as days since 1970-01-01, and its weekday
 // (0 Sunday to 6 Saturday).
 std::int64_t localDay(const LocalTime& time);

@@ -6,6 +6,7 @@
 #include "night/output/output_writer.h"
 #include "night/output/svg_output.h"
 #include "night/output/text_output.h"
+#include "night/output/time_text.h"
 #include "night/plan/night_plan.h"
 
 #ifndef QUELMARIS_VERSION
@@ -71,6 +72,12 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
   night.zone = std::move(*zone.zone);
   night.tzdataVersion = platform.zoneDataVersion();
   night.date = night.request.date ? *night.request.date : tonight(night.request.longitude.value, platform.now());
+  // A date the zone's calendar does not have (Samoa skipped 2011-12-30).
+  const Seconds day = daysFromCivil(night.date);
+  if (!clockShowsDay(clockOf(night.zone, (day - 2) * 86400, (day + 3) * 86400), day))
+    return rejectWith(platform, std::string(night.request.date ? "--date: " : "tonight: ") +
+                                    dateText(night.date) + " does not exist in " + night.zoneName +
+                                    ": its clocks went from the day before to the day after");
 
   NightPlan plan = planNight(night);
   OutputWriter writer;

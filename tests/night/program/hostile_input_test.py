@@ -77,6 +77,11 @@ def run_cases(scratch):
         ("a line break in an unknown option", PLACE + ["--da\nte", "x"], "--da\\x0ate: "),
         ("a line break in a zone name", ["--site", "1,2", "--zone", "Europe/\nBerlin"], "--zone: "),
         ("a line break in an objects file's name", PLACE + ["--objects", scratch + "/a\nb"], "--objects: "),
+        # Days the zones' calendars skipped, crossing the date line.
+        ("a date Samoa skipped", ["--site", "-13.8,-172", "--zone", "Pacific/Apia", "--date", "2011-12-30"],
+         "--date: 2011-12-30 does not exist in Pacific/Apia"),
+        ("a date Kiribati skipped", ["--site", "1.87,-157.43", "--zone", "Pacific/Kiritimati", "--date",
+                                     "1994-12-31"], "--date: 1994-12-31 does not exist in Pacific/Kiritimati"),
     ]
     if os.geteuid() != 0:  # root reads a file whatever its mode
         cases.append(("an unreadable file", PLACE + ["--objects", unreadable], "--objects: "))
@@ -100,7 +105,10 @@ def run_cases(scratch):
     exact = write(scratch, "exact.txt", b"E=" + b"1" * 991 + b"e-992,0\n")
     for what, args in [("a negative latitude", ["--site", "-33.87,151.21", "--zone", "UTC"]),
                        ("a latitude of 100000 digits", ["--site", digits + ",0", "--zone", "UTC"]),
-                       ("a line of 1000 characters", PLACE + ["--objects", exact])]:
+                       ("a line of 1000 characters", PLACE + ["--objects", exact]),
+                       ("the day before Samoa's skipped date", ["--site", "-13.8,-172", "--zone", "Pacific/Apia",
+                                                                "--date", "2011-12-29"]),
+                       ("the day after it", ["--site", "-13.8,-172", "--zone", "Pacific/Apia", "--date", "2011-12-31"])]:
         result = run(args + ["--format", "json"])
         check(result.returncode == 0 and result.stdout.startswith(b"{") and result.stderr == b"",
               f"{what}: status {result.returncode}, {result.stderr[:300]!r}")
