@@ -116,7 +116,9 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
   }
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      error = "the name holds a control character";
+      // Quoted with its control characters written out, so the message
+      // says which name it is.
+      error = "the name \"" + std::string(name) + "\" holds a control character";
       return false;
     }
   }
@@ -170,7 +172,18 @@ struct Parser {
   NightRequest request;
   std::string error;
   bool seen[16] = {};
+  std::size_t objectOptions = 0;  // --object options read so far
 };
+
+// "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
+std::string ordinal(std::size_t n) {
+  const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "th"
+                       : n % 10 == 1                     ? "st"
+                       : n % 10 == 2                     ? "nd"
+                       : n % 10 == 3                     ? "rd"
+                                                         : "th";
+  return std::to_string(n) + suffix;
+}
 
 bool reject(Parser& parser, std::string_view option, std::string_view expected) {
   parser.error = std::string(option) + ": " + std::string(expected);
@@ -261,7 +274,9 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
   if (option == "--object") {
     TypedObject object;
     std::string reason;
-    if (!parseObject(value, object, reason)) return reject(parser, option, reason);
+    ++parser.objectOptions;
+    if (!parseObject(value, object, reason))
+      return reject(parser, option, reason + " (the " + ordinal(parser.objectOptions) + " --object)");
     if (request.objects.size() >= mostObjects) return reject(parser, option, "at most 100000 objects");
     request.objects.push_back(object);
     return true;
@@ -405,6 +420,8 @@ std::string printableLine(std::string_view text) {
 bool parseObjectsText(std::string_view text, std::string_view fileName,
                       std::vector<TypedObject>& objects, std::string& error) {
   std::size_t lineNumber = 0, start = 0;
+  // A byte-order mark, as editors on Windows save UTF-8, is not text.
+  if (text.substr(0, 3) == "\xef\xbb\xbf") start = 3;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();

@@ -5,6 +5,7 @@ long, binary or unreadable the input is.
 
 Usage: hostile_input_test.py PATH_TO_QUELMARIS_NIGHT
 """
+import json
 import os
 import random
 import subprocess
@@ -93,6 +94,27 @@ def run_cases(scratch):
         check(stderr.count("\n") == 1 and stderr.endswith("\n"), f"{what}: not one line: {stderr[:300]!r}")
         check(stderr.startswith("quelmaris-night: " + start), f"{what}: {stderr[:300]!r}")
         check(len(stderr) < 500, f"{what}: a line of {len(stderr)} characters")
+
+    # A name with a tab is named, with its line or its place among --object.
+    tab_file = write(scratch, "tab.txt", b"Vega\nA\tB=1,2\n")
+    for what, args, line in [
+            ("a tab in a file's name", PLACE + ["--objects", tab_file],
+             f'{tab_file}:2: the name "A\\x09B" holds a control character\n'),
+            ("a tab in the 2nd --object", PLACE + ["--object", "Vega", "--object", "A\tB=1,2"],
+             '--object: the name "A\\x09B" holds a control character (the 2nd --object)\n')]:
+        result = run(args)
+        check(result.returncode == 2 and result.stderr.decode() == "quelmaris-night: " + line,
+              f"{what}: status {result.returncode}, {result.stderr[:300]!r}")
+
+    # An objects file saved with a byte-order mark (as Windows editors save
+    # UTF-8): the mark is no part of the first line, so a first-line comment
+    # stays a comment and the first name is itself.
+    for first in (b"# targets\nVega\n", b"Vega\n"):
+        bom = write(scratch, "bom.txt", b"\xef\xbb\xbf" + first + b"A=1,2\n")
+        result = run(PLACE + ["--objects", bom, "--format", "json", "--step", "1440"])
+        names = [o["name"] for o in json.loads(result.stdout)["objects"]] if result.returncode == 0 else None
+        check(names == ["Vega", "A"], f"a byte-order mark before {first[:9]!r}: status {result.returncode}, "
+              f"names {names}, {result.stderr[:300]!r}")
 
     # TZ holding a line break: the system's zone refused on one line too.
     result = run(["--site", "1,2"], env=dict(os.environ, TZ="Europe/\nBerlin"))
