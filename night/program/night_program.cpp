@@ -67,7 +67,9 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
   night.request = std::move(parsed.request);
   night.programVersion = QUELMARIS_VERSION;
   TimeZoneResult zone = night.request.zone ? platform.loadZone(*night.request.zone) : platform.systemZone();
-  if (!zone.zone) return rejectWith(platform, "--zone: " + zone.error);
+  // A zone asked for by --zone is refused as that option; the system's zone
+  // (TZ, or its zone file) says where it came from itself.
+  if (!zone.zone) return rejectWith(platform, night.request.zone ? "--zone: " + zone.error : zone.error);
   night.zoneName = zone.zone->name;
   night.zone = std::move(*zone.zone);
   night.tzdataVersion = platform.zoneDataVersion();

@@ -118,23 +118,57 @@ std::optional<TimeZone> namedOffsetZone(std::string_view name) {
   return std::nullopt;
 }
 
-// TZ as the C library reads it: a zone of the database (lookup), else a
-// POSIX TZ string, where "UTC+5" is five hours WEST of Greenwich.
+// The reason of a failure without its "time zone "NAME": " prefix.
+std::string reasonOf(const std::string& error, std::string_view name) {
+  const std::string prefix = "time zone \"" + std::string(name) + "\": ";
+  return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+}
+
+// A zone file named by its absolute path, as TZ may name one
+// (":/etc/localtime"): named by what follows "zoneinfo/" in the path it
+// resolves to ("Europe/Berlin"), else by the path.
+TimeZoneResult zoneOfPath(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!readSmallFile(path, bytes, error)) return zoneFailure(path, error);
+  std::error_code code;
+  const std::string resolved = std::filesystem::weakly_canonical(pathOf(path), code).generic_string();
+  const std::size_t at = code ? std::string::npos : resolved.rfind("zoneinfo/");
+  std::string name = path;
+  if (at != std::string::npos && !unsafeZoneName(resolved.substr(at + 9))) name = resolved.substr(at + 9);
+  return zoneFromTzif(std::move(name), bytes);
+}
+
+// TZ as the C library reads it: an optional ':' (then a zone file only), an
+// absolute path to a zone file, a zone of the database (lookup), else a
+// POSIX TZ string, where "UTC+5" is five hours WEST of Greenwich. A
+// failure names TZ and its value, in one short line.
 template <typename Lookup>
-TimeZoneResult zoneOfTz(std::string_view tz, Lookup lookup) {
+TimeZoneResult zoneOfTz(std::string_view value, Lookup lookup) {
   TimeZoneResult result;
+  std::string_view tz = value;
   const bool fileOnly = !tz.empty() && tz.front() == ':';
   if (fileOnly) tz.remove_prefix(1);
   if (tz.empty() || tz == "UTC") {
     result.zone = utcZone();
     return result;
   }
+  const std::string shown = "TZ=\"" + std::string(value) + "\": ";
+  if (tz.front() == '/') {
+    result = zoneOfPath(std::string(tz));
+    if (!result.zone) result.error = shown + reasonOf(result.error, tz);
+    return result;
+  }
   TimeZoneResult file = lookup(tz);
-  if (file.zone || fileOnly) return file;
+  if (file.zone) return file;
+  if (fileOnly) {
+    result.error = shown + reasonOf(file.error, tz);
+    return result;
+  }
   TimeZoneResult rule = zoneFromPosixRule(tz);
   if (rule.zone) return rule;
-  return zoneFailure(tz, "TZ names no zone file and is no POSIX TZ string (" + file.error + "; " +
-                             rule.error + ")");
+  result.error = shown + "no zone of that name, nor a POSIX TZ rule";
+  return result;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -350,7 +384,10 @@ TimeZoneResult systemTimeZone(const SystemZoneSources& sources) {
     result.zone = utcZone();
     return result;
   }
-  if (!readSmallFile(sources.localtimePath, bytes, error)) return zoneFailure("localtime", error);
+  if (!readSmallFile(sources.localtimePath, bytes, error)) {
+    result.error = "the system's zone, " + sources.localtimePath + ": " + error;
+    return result;
+  }
 
   std::string name;
   if (std::filesystem::is_symlink(sources.localtimePath, code)) {

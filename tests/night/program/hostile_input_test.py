@@ -116,6 +116,22 @@ def run_cases(scratch):
         check(names == ["Vega", "A"], f"a byte-order mark before {first[:9]!r}: status {result.returncode}, "
               f"names {names}, {result.stderr[:300]!r}")
 
+    # TZ as systems set it: a leading colon, an absolute path to a zone file
+    # (named by its place in the zone folder), a zone name, a POSIX rule;
+    # a refusal names TZ, never --zone, in one short line.
+    berlin = "/usr/share/zoneinfo/Europe/Berlin"
+    for tz, zone in [(":" + berlin, "Europe/Berlin"), (berlin, "Europe/Berlin"), (":Asia/Tokyo", "Asia/Tokyo"),
+                     ("EST5EDT,M3.2.0,M11.1.0", "EST5EDT,M3.2.0,M11.1.0")]:
+        result = run(["--site", "1,2", "--format", "json", "--step", "1440"], env=dict(os.environ, TZ=tz))
+        found = json.loads(result.stdout)["zone"] if result.returncode == 0 else None
+        check(found == zone, f"TZ={tz}: zone {found}, status {result.returncode}, {result.stderr[:300]!r}")
+    for tz in ["garbage", ":nowhere/zone", "/nowhere/zone"]:
+        result = run(["--site", "1,2"], env=dict(os.environ, TZ=tz))
+        stderr = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 2 and stderr.startswith(f'quelmaris-night: TZ="{tz}": ') and
+              stderr.count("\n") == 1 and len(stderr) < 120 and "--zone" not in stderr,
+              f"TZ={tz}: status {result.returncode}, {stderr[:300]!r}")
+
     # TZ holding a line break: the system's zone refused on one line too.
     result = run(["--site", "1,2"], env=dict(os.environ, TZ="Europe/\nBerlin"))
     check(result.returncode == 2 and result.stdout == b"" and result.stderr.count(b"\n") == 1,

@@ -114,7 +114,7 @@ TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
       {{"--site", "45,0", "--object", "Vgea"}, "--object: unknown star \"Vgea\"; nearest: Vega"},
       {{"--site", "45,0", "--object", "V=24,0"}, "--object: expected RA"},
       {{"--site", "45,0", "--object", "V=1,-91"}, "--object: expected DEC"},
-      {{"--site", "45,0", "--object", "V\x01=1,1"}, "--object: the name holds"},
+      {{"--site", "45,0", "--object", "V\x01=1,1"}, "--object: the name \"V\\x01\" holds a control character (the 1st --object)"},
       {{"--site", "45,0", "--object", "V\xff=1,1"}, "--object: the name is not UTF-8"},
       {{"--site", "45,0", "--objects", "missing.txt"}, "--objects: missing.txt cannot be read"},
       {{"--site", "45,0", "--objects", "bad.txt"}, "bad.txt:3: expected RA"},
