@@ -30,7 +30,6 @@ struct Palette {
   const char* moon;
   const char* constraint;
   std::vector<const char*> objects;
-  std::vector<const char*> dashes;  // "" for a solid line
 };
 
 const Palette& paletteOf(ChartPalette palette) {
@@ -39,18 +38,36 @@ const Palette& paletteOf(ChartPalette palette) {
       {"#fff", "#eceff4", "#dadfe8", "#c6cdda", "#b1bacb"},
       "#666", "#b03030",
       {"#1f4e9c", "#c0282d", "#23852f", "#d9700b", "#7b3fa8", "#7a4a32", "#c43c92", "#3a3a3a",
-       "#8a8a10", "#12829a"},
-      {"", "6 3", "2 2"}};
+       "#8a8a10", "#12829a"}};
   // Red alone on black: every green and blue component at most 0x50, and
   // at most half the red.
   static const Palette night{
       "#000", "#c00000", "#900000", "#400000",
       {"#480000", "#300000", "#200000", "#100000", "#000"},
       "#a00000", "#800000",
-      {"#ff2020", "#d04040", "#ff7050"},
-      {"", "7 3", "2 2", "9 3 2 3"}};
+      {"#ff2020", "#d04040", "#ff7050"}};
   return palette == ChartPalette::night ? night : day;
 }
+
+// Objects are told apart without their colours, as at the telescope where
+// every line is red: the i-th object's line has the dashes i % 4 and the
+// marks i % 5 along it, so that twenty objects differ in one or the other
+// (and the Moon, dashed "5 4" with no marks, from all of them).
+constexpr const char* objectDashes[] = {"", "8 4", "2 3", "8 3 2 3"};  // "" for a solid line
+
+// A mark's outline from the point it marks (relative path commands), eight
+// to ten units across; the cross is stroked, the others filled.
+struct MarkShape {
+  const char* path;
+  bool stroked;
+};
+constexpr MarkShape markShapes[] = {
+    {"m-3.5,-3.5h7v7h-7z", false},         // square
+    {"m0,-5l4.5,8h-9z", false},            // triangle
+    {"m0,-5l5,5l-5,5l-5,-5z", false},      // diamond
+    {"m-4,-4l8,8m0,-8l-8,8", true},        // cross
+    {"m0,5l4.5,-8h-9z", false},            // triangle, point down
+};
 
 // A coordinate or size to a tenth of a unit, trailing zeros dropped.
 std::string n(double value) { return numberText(value, 1); }
@@ -351,12 +368,44 @@ void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const
 
 struct Style {
   std::string colour, dash;
+  const MarkShape* mark = nullptr;
 };
 
 Style objectStyle(const Palette& palette, std::size_t index) {
-  std::size_t colours = palette.objects.size();
-  return Style{palette.objects[index % colours],
-               palette.dashes[(index / colours) % palette.dashes.size()]};
+  return Style{palette.objects[index % palette.objects.size()], objectDashes[index % std::size(objectDashes)],
+               &markShapes[index % std::size(markShapes)]};
+}
+
+// A mark at (x, y), a piece of a path's d.
+std::string markAt(double x, double y, const MarkShape& shape) { return "M" + n(x) + "," + n(y) + shape.path; }
+
+// The marks of d (markAt's pieces) in a style's colour.
+std::string marksElement(std::string_view d, const Style& style) {
+  std::string paint = style.mark->stroked ? "fill=\"none\" " + attribute("stroke", style.colour)
+                                          : attribute("fill", style.colour) + " stroke=\"none\"";
+  return "<path class=\"mark\" " + paint + " d=\"" + std::string(d) + "\"/>\n";
+}
+
+// Where a line's marks go: its points above the horizon on the hour of UTC
+// plus a quarter hour for each object (so that the marks of neighbouring
+// lines do not fall at the same times), and the middle of each run above
+// the horizon that no such point is in.
+std::vector<Point> markPoints(const Frame& frame, const std::vector<Point>& points, std::size_t index) {
+  Seconds offset = static_cast<Seconds>(index % 4) * 900 + 1800;
+  std::vector<Point> marks;
+  for (auto [from, to] : aboveHorizon(points)) {
+    std::size_t before = marks.size();
+    std::vector<std::size_t> above;
+    for (std::size_t i = from; i < to; ++i) {
+      if (points[i].altitude < 0) continue;
+      above.push_back(i);
+      Seconds t = static_cast<Seconds>(points[i].t);
+      if (static_cast<double>(t) == points[i].t && floorModulo(t - frame.t0 - offset, hour) == 0)
+        marks.push_back(points[i]);
+    }
+    if (marks.size() == before && !above.empty()) marks.push_back(points[above[above.size() / 2]]);
+  }
+  return marks;
 }
 
 std::string strokeAttributes(const Style& style) {
@@ -406,8 +455,9 @@ void writeMoon(Svg& svg, const NightPlan& plan, const Frame& frame, const std::v
   svg.raw("</g>\n");
 }
 
-// One object's lines: its track, its windows thicker, its transit marked
-// and its name at the transit (or at its highest in the span).
+// One object's lines: its track, its windows thicker (both in its dashes),
+// its marks along them, its transit marked and its name at the transit (or
+// at its highest in the span).
 void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_t index,
                  const std::vector<Point>& points, const Palette& palette) {
   const std::string& name = plan.resolved->request.objects[index].name;
@@ -426,9 +476,12 @@ void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_
     for (const Point& p : points)
       if (p.t > start && p.t < end) part.push_back(p);
     part.push_back(Point{end, altitudeAt(end)});
-    svg.raw("<polyline class=\"window\" " + attribute("stroke", style.colour) +
+    svg.raw("<polyline class=\"window\" " + strokeAttributes(style) +
             " stroke-width=\"3.5\" points=\"" + pointsText(frame, part, 0, part.size()) + "\"/>\n");
   }
+  std::string marks;
+  for (const Point& p : markPoints(frame, points, index)) marks += markAt(frame.x(p.t), Frame::y(p.altitude), *style.mark);
+  if (!marks.empty()) svg.raw(marksElement(marks, style));
   svg.raw("</g>\n");
   std::optional<Point> labelAt;
   if (night.transit && night.transitAltitude && *night.transitAltitude >= 0 && frame.holds(*night.transit)) {
@@ -495,12 +548,15 @@ std::vector<LegendItem> legendItems(const NightPlan& plan, const Palette& palett
   return items;
 }
 
+// A swatch's width, the item's text after it.
+constexpr double swatchWidth = 30, swatchGap = 6;
+
 // Items left to right, a new row when the next does not fit.
 std::vector<PlacedItem> placeLegend(const std::vector<LegendItem>& items) {
   std::vector<PlacedItem> placed;
   double x = plotLeft, y = legendTop;
   for (const LegendItem& item : items) {
-    double width = 26 + textWidth11(item.label) + 14;
+    double width = swatchWidth + swatchGap + textWidth11(item.label) + 14;
     if (x > plotLeft && x + width > plotRight) {
       x = plotLeft;
       y += legendRowHeight;
@@ -518,21 +574,23 @@ void writeLegend(Svg& svg, const std::vector<PlacedItem>& placed, const Palette&
     const Style& style = p.item.style;
     switch (p.item.swatch) {
       case Swatch::line:
-        svg.line(p.x, middle, p.x + 20, middle, strokeAttributes(style) + " stroke-width=\"1.5\"");
+        // The line as the plot draws it: its dashes and its mark.
+        svg.line(p.x, middle, p.x + swatchWidth, middle, strokeAttributes(style) + " stroke-width=\"1.5\"");
+        if (style.mark) svg.raw(marksElement(markAt(p.x + swatchWidth / 2, middle, *style.mark), style));
         break;
       case Swatch::thick:
-        svg.line(p.x, middle, p.x + 20, middle, attribute("stroke", style.colour) + " stroke-width=\"3.5\"");
+        svg.line(p.x, middle, p.x + swatchWidth, middle, attribute("stroke", style.colour) + " stroke-width=\"3.5\"");
         break;
       case Swatch::dot:
-        svg.raw("<circle cx=\"" + n(p.x + 10) + "\" cy=\"" + n(middle) + "\" r=\"3.5\" " +
+        svg.raw("<circle cx=\"" + n(p.x + swatchWidth / 2) + "\" cy=\"" + n(middle) + "\" r=\"3.5\" " +
                 attribute("fill", style.colour) + "/>\n");
         break;
       case Swatch::band:
-        svg.rect(p.x, middle - 5, 20, 10, attribute("fill", style.colour) + " " + attribute("stroke", palette.axis) +
+        svg.rect(p.x, middle - 5, swatchWidth, 10, attribute("fill", style.colour) + " " + attribute("stroke", palette.axis) +
                                                " stroke-width=\"0.5\"");
         break;
     }
-    svg.text(p.x + 26, p.y, p.item.label);
+    svg.text(p.x + swatchWidth + swatchGap, p.y, p.item.label);
   }
   svg.raw("</g>\n");
 }

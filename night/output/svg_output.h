@@ -6,7 +6,10 @@
 // The twilights are shaded bands between the Sun's events; the Moon's
 // altitude is dashed; each object is a line through its altitudes (sampled
 // every five minutes and at every row of the JSON), its transit marked and
-// its windows drawn thicker; the constraints are horizontal lines.
+// its windows drawn thicker; the constraints are horizontal lines. Each
+// object's line has dashes and marks of its own, drawn the same in the
+// legend, so that lines are told apart without their colours (in the night
+// palette, all red): any two of twenty objects differ in one or the other.
 //
 // The lines always come from the modern model, whatever --model says (the
 // calculator's numbers differ from it by far less than a pixel).

@@ -6,7 +6,9 @@ PyEphem and Young's air mass inverted here, and every line where the JSON of
 the same night puts it: each object's and the Moon's altitudes at the rows'
 times, windows, transits, twilight bands and the clock change, to the
 pixel. An object named as markup shows as its characters. The night
-palette holds no colour with green or blue above half its red.
+palette holds no colour with green or blue above half its red. Without
+colour the lines differ: each object's dashes or marks from every other's
+and the Moon's, the legend's samples as drawn.
 
 With --browser OUTPUT_DIR: the README's night drawn by headless Chromium
 (Debian's, driven by the page tests' puppeteer-core from web/node_modules)
@@ -299,6 +301,65 @@ def check_bands_and_rules(root, plot, doc, args, where):
         check(change["to"] in text, f"{where}: the change's label {text!r} without {change['to']}")
 
 
+# --- Lines told apart ---------------------------------------------------------------
+
+def mark_shapes(elements):
+    """The shapes of the marks drawn by paths: each subpath's d without the
+    move to the point it marks."""
+    shapes = set()
+    for element in elements:
+        if element.tag == SVG + "path":
+            for piece in re.split(r"(?=M)", element.get("d").strip()):
+                if piece:
+                    shapes.add(re.sub(r"^M\s*[-\d.]+[\s,]+[-\d.]+", "", piece).strip())
+    return shapes
+
+
+def dashes_of(elements):
+    return {(e.get("stroke-dasharray") or "").replace(",", " ") for e in elements}
+
+
+def legend_items(root):
+    """The legend's items: each text with the elements drawn before it,
+    after the previous text."""
+    items, drawn = {}, []
+    for element in groups(root, "legend")[0].iter():
+        if element.tag == SVG + "text":
+            items[element.text] = drawn
+            drawn = []
+        elif element.tag != SVG + "g":
+            drawn.append(element)
+    return items
+
+
+def check_told_apart(root, doc, where):
+    """Without colour, every object's line differs from every other's and
+    from the Moon's in its dashes or its marks, in the plot and in the
+    legend, whose sample is the plot's line."""
+    looks, legend = {}, legend_items(root)
+    moon = groups(root, "moon")[0]
+    lines = [("Moon", [p for p in moon.iter(SVG + "polyline")], list(moon.iter()),
+              f"Moon, {round(doc['moon']['illumination'] * 100)}% illuminated")]
+    for group, entry in zip(groups(root, "object"), doc["objects"]):
+        lines.append((entry["name"], [p for p in group.iter(SVG + "polyline") if p.get("class") == "track"],
+                      list(group.iter()), entry["name"]))
+    for name, tracks, drawn, key in lines:
+        sample = legend.get(key)
+        if not check(sample is not None, f"{where}: {name} not in the legend"):
+            continue
+        look = (dashes_of(e for e in sample if e.tag == SVG + "line"), mark_shapes(sample))
+        check(len(look[0]) == 1 and len(look[1]) <= 1, f"{where}: {name}'s sample in the legend {look}")
+        if tracks:
+            plotted = (dashes_of(tracks), mark_shapes(drawn))
+            check(plotted == look, f"{where}: {name} drawn {plotted}, its sample in the legend {look}")
+        looks[name] = (frozenset(look[0]), frozenset(look[1]))
+    names = list(looks)
+    for i, a in enumerate(names):
+        for b in names[i + 1:]:
+            check(looks[a] != looks[b], f"{where}: {a} and {b} alike without colour: {sorted(looks[a][0])}, "
+                                        f"marks {sorted(looks[a][1])}")
+
+
 def colours(root):
     for element in root.iter():
         for name in ("fill", "stroke"):
@@ -316,6 +377,7 @@ def check_night(args, where):
     check_axes(root, plot, doc, args, where)
     check_lines(root, plot, doc, where)
     check_bands_and_rules(root, plot, doc, args, where)
+    check_told_apart(root, doc, where)
     if "--night" in args:
         for text, (r, g, b) in colours(root):
             check(g <= r / 2 and b <= r / 2, f"{where}: night colour {text}")
@@ -413,8 +475,8 @@ def main():
     if len(sys.argv) == 4 and sys.argv[2] == "--browser":
         browser_checks(sys.argv[3])
     else:
-        for name, args in (("readme", README_NIGHT), ("fall", FALL_NIGHT), ("polar", POLAR_NIGHT),
-                           ("spring", SPRING_NIGHT)):
+        for name, args in (("readme", README_NIGHT), ("readme night", README_NIGHT + ["--night"]),
+                           ("fall", FALL_NIGHT), ("polar", POLAR_NIGHT), ("spring", SPRING_NIGHT)):
             data = check_night(args, name)
             if name == "fall":
                 check_markup(data)
