@@ -11,6 +11,12 @@
 // legend, so that lines are told apart without their colours (in the night
 // palette, all red): any two of twenty objects differ in one or the other.
 //
+// The labels in the plot (the constraints', the clock change's, the Moon's
+// and each object's by its line) never overlap: each is laid where its
+// estimated box meets no other, or left out (the Moon and the objects are
+// in the legend). No halo is painted around a label; the plot's lines are
+// clipped out of the labels' boxes instead.
+//
 // The lines always come from the modern model, whatever --model says (the
 // calculator's numbers differ from it by far less than a pixel).
 //
