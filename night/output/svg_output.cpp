@@ -29,28 +29,46 @@ struct Palette {
   const char* bands[5];  // day, civil, nautical, astronomical twilight, darkness
   const char* moon;
   const char* constraint;
+  const char* constraintLabel;  // at night brighter than its lines, to read over the bands
   std::vector<const char*> objects;
-  std::vector<const char*> dashes;  // "" for a solid line
 };
 
 const Palette& paletteOf(ChartPalette palette) {
   static const Palette day{
       "#fff", "#222", "#555", "#c4ccd8",
       {"#fff", "#eceff4", "#dadfe8", "#c6cdda", "#b1bacb"},
-      "#666", "#b03030",
+      "#666", "#b03030", "#b03030",
       {"#1f4e9c", "#c0282d", "#23852f", "#d9700b", "#7b3fa8", "#7a4a32", "#c43c92", "#3a3a3a",
-       "#8a8a10", "#12829a"},
-      {"", "6 3", "2 2"}};
+       "#8a8a10", "#12829a"}};
   // Red alone on black: every green and blue component at most 0x50, and
   // at most half the red.
   static const Palette night{
       "#000", "#c00000", "#900000", "#400000",
       {"#480000", "#300000", "#200000", "#100000", "#000"},
-      "#a00000", "#800000",
-      {"#ff2020", "#d04040", "#ff7050"},
-      {"", "7 3", "2 2", "9 3 2 3"}};
+      "#a00000", "#800000", "#b00000",
+      {"#ff2020", "#d04040", "#ff7050"}};
   return palette == ChartPalette::night ? night : day;
 }
+
+// Objects are told apart without their colours, as at the telescope where
+// every line is red: the i-th object's line has the dashes i % 4 and the
+// marks i % 5 along it, so that twenty objects differ in one or the other
+// (and the Moon, dashed "5 4" with no marks, from all of them).
+constexpr const char* objectDashes[] = {"", "8 4", "2 3", "8 3 2 3"};  // "" for a solid line
+
+// A mark's outline from the point it marks (relative path commands), eight
+// to ten units across; the cross is stroked, the others filled.
+struct MarkShape {
+  const char* path;
+  bool stroked;
+};
+constexpr MarkShape markShapes[] = {
+    {"m-3.5,-3.5h7v7h-7z", false},         // square
+    {"m0,-5l4.5,8h-9z", false},            // triangle
+    {"m0,-5l5,5l-5,5l-5,-5z", false},      // diamond
+    {"m-4,-4l8,8m0,-8l-8,8", true},        // cross
+    {"m0,5l4.5,-8h-9z", false},            // triangle, point down
+};
 
 // A coordinate or size to a tenth of a unit, trailing zeros dropped.
 std::string n(double value) { return numberText(value, 1); }
@@ -68,7 +86,7 @@ std::size_t characters(std::string_view text) {
 }
 
 // A guess of the width of text at 11 units of sans-serif, enough to lay out
-// the legend and keep labels inside the plot.
+// the legend.
 double textWidth11(std::string_view text) { return 6.2 * static_cast<double>(characters(text)); }
 
 // The first `count` characters of text, with an ellipsis when cut.
@@ -173,10 +191,146 @@ std::string attribute(std::string_view name, std::string_view value) {
   return std::string(name) + "=\"" + xmlEscaped(value) + "\"";
 }
 
-// Text drawn over a band of the background's colour, readable over the
-// lines it crosses.
-std::string haloOf(const Palette& palette) {
-  return attribute("stroke", palette.background) + " stroke-width=\"3\" paint-order=\"stroke\"";
+// --- Labels in the plot ---------------------------------------------------------
+//
+// Every label in the plot takes a box (its text's estimated extent and a
+// margin) inside the plot where no other label's box is, and the plot's
+// lines are clipped out of the boxes: the clip path "plot-lines", written
+// after the last label, is the plot with a hole at each box. A label so
+// reads over the bands and the grid under it with nothing painted around
+// it. Labels are laid in the order they are written: the constraints', the
+// clock change's, the Moon's, the objects' in their order; each at the
+// first of its spots where its box has room and its own line does not
+// pass, or left out when there is none (the Moon and the objects are in
+// the legend).
+
+struct Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class Anchor { start, middle, end };
+
+// Where a text goes: its anchor on the baseline.
+struct Spot {
+  double x = 0, y = 0;
+  Anchor anchor = Anchor::middle;
+};
+
+// The width a label is given: a little more than textWidth11's guess, which
+// wide letters and capitals exceed.
+double labelWidth(std::string_view text) { return 6.6 * static_cast<double>(characters(text)); }
+
+// A text's box at a spot: its width with 3 units either side, from 10
+// above the baseline to 4 below.
+Box boxAt(const Spot& spot, double width) {
+  double left = spot.anchor == Anchor::start    ? spot.x
+                : spot.anchor == Anchor::middle ? spot.x - width / 2
+                                                : spot.x - width;
+  return Box{left - 3, spot.y - 10, left + width + 3, spot.y + 4};
+}
+
+bool meet(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A line as drawn, its points left to right.
+struct Xy {
+  double x = 0, y = 0;
+};
+
+// Whether the line passes within 2 units of the box.
+bool passes(const std::vector<Xy>& line, const Box& box) {
+  double left = box.left - 2, right = box.right + 2, top = box.top - 2, bottom = box.bottom + 2;
+  auto after = std::lower_bound(line.begin(), line.end(), left, [](const Xy& p, double x) { return p.x < x; });
+  for (std::size_t i = std::max<std::size_t>(after - line.begin(), 1); i < line.size() && line[i - 1].x <= right;
+       ++i) {
+    // The segment's part between left and right, and its heights there.
+    const Xy &a = line[i - 1], &b = line[i];
+    double xa = std::max(a.x, left), xb = std::min(b.x, right);
+    if (!(xa <= xb)) continue;
+    double ya = a.y + (b.y - a.y) * (xa - a.x) / (b.x - a.x);
+    double yb = a.y + (b.y - a.y) * (xb - a.x) / (b.x - a.x);
+    if (std::max(ya, yb) >= top && std::min(ya, yb) <= bottom) return true;
+  }
+  return false;
+}
+
+struct LabelLayout {
+  std::vector<Box> taken;
+};
+
+// The first spot where text has room (and its own line, if any, does not
+// pass), its box taken.
+std::optional<Spot> placeLabel(LabelLayout& layout, std::string_view text, const std::vector<Spot>& spots,
+                               const std::vector<Xy>& ownLine = {}) {
+  double width = labelWidth(text);
+  for (const Spot& spot : spots) {
+    Box box = boxAt(spot, width);
+    if (box.left < plotLeft + 1 || box.right > plotRight - 1 || box.top < plotTop + 1 ||
+        box.bottom > plotBottom - 1)
+      continue;
+    if (std::any_of(layout.taken.begin(), layout.taken.end(), [&](const Box& other) { return meet(box, other); }))
+      continue;
+    if (passes(ownLine, box)) continue;
+    layout.taken.push_back(box);
+    return spot;
+  }
+  return std::nullopt;
+}
+
+// Spots by a point of a line: above and below it, then beside it on either
+// side, above, below and level, for a line that climbs or falls.
+void spotsBy(std::vector<Spot>& spots, double x, double y, double width) {
+  double middle = std::clamp(x, plotLeft + width / 2 + 4, plotRight - width / 2 - 4);
+  spots.push_back(Spot{middle, y - 7, Anchor::middle});
+  spots.push_back(Spot{middle, y + 14, Anchor::middle});
+  for (double dy : {-6.0, 14.0, 4.0}) {
+    spots.push_back(Spot{x + 6, y + dy, Anchor::start});
+    spots.push_back(Spot{x - 6, y + dy, Anchor::end});
+  }
+}
+
+// Spots along a line: by the point `at`, then by every fourth of its points
+// above the horizon outwards from there, nearer first.
+std::vector<Spot> spotsAlong(const Frame& frame, const std::vector<Point>& points, const Point& at, double width) {
+  std::vector<Spot> spots;
+  spotsBy(spots, frame.x(at.t), Frame::y(at.altitude), width);
+  auto next = std::lower_bound(points.begin(), points.end(), at.t, [](const Point& p, double t) { return p.t < t; });
+  std::size_t start = static_cast<std::size_t>(next - points.begin());
+  for (std::size_t step = 4; step < points.size(); step += 4) {
+    for (std::size_t i : {start - std::min(start, step), start + step}) {
+      if ((i == 0 && step > start) || i >= points.size() || points[i].altitude < 0) continue;
+      spotsBy(spots, frame.x(points[i].t), Frame::y(points[i].altitude), width);
+    }
+  }
+  return spots;
+}
+
+std::vector<Xy> drawnLine(const Frame& frame, const std::vector<Point>& points) {
+  std::vector<Xy> line;
+  line.reserve(points.size());
+  for (const Point& p : points) line.push_back(Xy{frame.x(p.t), Frame::y(p.altitude)});
+  return line;
+}
+
+void writeLabel(Svg& svg, const Spot& spot, std::string_view text, std::string_view attributes) {
+  static const char* const anchors[] = {"", "text-anchor=\"middle\" ", "text-anchor=\"end\" "};
+  svg.text(spot.x, spot.y, text,
+           std::string("class=\"label\" ") + anchors[static_cast<int>(spot.anchor)] + std::string(attributes));
+}
+
+// The lines of the plot are clipped by this.
+const char* const lineClip = "clip-path=\"url(#plot-lines)\"";
+
+// The plot less the labels' boxes (which never overlap, so that the even-odd
+// rule makes a hole of each).
+void writeLineClip(Svg& svg, const LabelLayout& layout) {
+  auto rectangle = [](double left, double top, double right, double bottom) {
+    return "M" + n(left) + "," + n(top) + "H" + n(right) + "V" + n(bottom) + "H" + n(left) + "Z";
+  };
+  std::string d = rectangle(plotLeft, plotTop, plotRight, plotBottom);
+  for (const Box& box : layout.taken) d += rectangle(box.left, box.top, box.right, box.bottom);
+  svg.raw("<defs><clipPath id=\"plot-lines\"><path clip-rule=\"evenodd\" d=\"" + d + "\"/></clipPath></defs>\n");
 }
 
 // --- The Sun: the twilights as bands ------------------------------------------
@@ -270,7 +424,7 @@ void writeTimeAxis(Svg& svg, const std::vector<Tick>& ticks, const Frame& frame,
   svg.raw("<g " + attribute("class", name) + ">\n");
   for (const Tick& tick : ticks) {
     double x = frame.x(tick.t);
-    if (grid) svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.grid));
+    if (grid) svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.grid) + " " + lineClip);
     svg.line(x, tickFrom, x, tickTo, attribute("stroke", palette.axis));
     // (None so near the left edge that it would run into the caption.)
     if (tick.hourOfDay % every == 0 && x >= plotLeft + 9)
@@ -284,7 +438,7 @@ void writeAltitudeAxes(Svg& svg, const NightPlan& plan, const Palette& palette) 
   svg.raw("<g class=\"altitude-axis\">\n");
   for (int a = 0; a <= 90; a += 10) {
     double y = Frame::y(a);
-    if (a > 0 && a < 90) svg.line(plotLeft, y, plotRight, y, attribute("stroke", palette.grid));
+    if (a > 0 && a < 90) svg.line(plotLeft, y, plotRight, y, attribute("stroke", palette.grid) + " " + lineClip);
     svg.line(plotLeft - 4, y, plotLeft, y, attribute("stroke", palette.axis));
     svg.text(plotLeft - 6, y + 4, std::to_string(a) + "\xc2\xb0", "text-anchor=\"end\"");
   }
@@ -307,38 +461,56 @@ void writeAltitudeAxes(Svg& svg, const NightPlan& plan, const Palette& palette) 
   (void)plan;
 }
 
+// A constraint's label: on its line at the right, above or below it, else
+// further left.
+void writeRuleLabel(Svg& svg, LabelLayout& layout, double y, const std::string& text, const Palette& palette) {
+  std::vector<Spot> spots;
+  for (double x = plotRight - 4; x - labelWidth(text) >= plotLeft + 4; x -= 40) {
+    spots.push_back(Spot{x, y - 3, Anchor::end});
+    spots.push_back(Spot{x, y + 12, Anchor::end});
+  }
+  if (std::optional<Spot> spot = placeLabel(layout, text, spots))
+    writeLabel(svg, *spot, text, attribute("fill", palette.constraintLabel));
+}
+
 // The window constraints as lines across the plot, labelled at the right.
-void writeConstraints(Svg& svg, const NightPlan& plan, const Palette& palette) {
+void writeConstraints(Svg& svg, const NightPlan& plan, const Palette& palette, LabelLayout& layout) {
   const Constraints& c = plan.sky.constraints;
-  std::string style = attribute("stroke", palette.constraint) + " stroke-dasharray=\"4 3\"";
-  std::string label = "text-anchor=\"end\" " + attribute("fill", palette.constraint) + " " + haloOf(palette);
+  std::string style = attribute("stroke", palette.constraint) + " stroke-dasharray=\"4 3\" " + lineClip;
   svg.raw("<g class=\"constraints\">\n");
   if (c.minAltitude > 0) {
     double y = Frame::y(c.minAltitude);
     svg.line(plotLeft, y, plotRight, y, style);
-    svg.text(plotRight - 4, y - 3, "altitude " + numberText(c.minAltitude, 2) + "\xc2\xb0", label);
+    writeRuleLabel(svg, layout, y, "altitude " + numberText(c.minAltitude, 2) + "\xc2\xb0", palette);
   }
   if (c.maxAirmass) {
     std::optional<double> altitude = altitudeForAirmass(*c.maxAirmass);
     if (altitude && *altitude > 0) {
       double y = Frame::y(*altitude);
       svg.line(plotLeft, y, plotRight, y, style);
-      svg.text(plotRight - 4, y - 3, "air mass " + numberText(*c.maxAirmass, 3), label);
+      writeRuleLabel(svg, layout, y, "air mass " + numberText(*c.maxAirmass, 3), palette);
     }
   }
   svg.raw("</g>\n");
 }
 
-// The first change of the clock, where it happens.
-void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const Palette& palette) {
+// The first change of the clock, where it happens, labelled beside the
+// line at the bottom, else higher up.
+void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const Palette& palette,
+                      LabelLayout& layout) {
   if (!plan.clockChange || !frame.holds(static_cast<double>(plan.clockChange->at))) return;
   const ClockChange& change = *plan.clockChange;
   double x = frame.x(static_cast<double>(change.at));
   svg.raw("<g class=\"clock-change\">\n");
-  svg.line(x, plotTop, x, plotBottom, attribute("stroke", palette.text) + " stroke-dasharray=\"1 2\"");
+  svg.line(x, plotTop, x, plotBottom,
+           attribute("stroke", palette.text) + " stroke-dasharray=\"1 2\" " + lineClip);
   std::string text = "clocks to " + change.toAbbreviation + " (UTC" + offsetText(change.to) + ")";
-  bool right = x + 4 + textWidth11(text) <= plotRight;
-  svg.text(right ? x + 4 : x - 4, plotBottom - 6, text, (right ? "" : "text-anchor=\"end\" ") + haloOf(palette));
+  std::vector<Spot> spots;
+  for (double y = plotBottom - 6; y - 10 > plotTop; y -= 14) {
+    spots.push_back(Spot{x + 4, y, Anchor::start});
+    spots.push_back(Spot{x - 4, y, Anchor::end});
+  }
+  if (std::optional<Spot> spot = placeLabel(layout, text, spots)) writeLabel(svg, *spot, text, "");
   svg.raw("</g>\n");
 }
 
@@ -346,12 +518,44 @@ void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const
 
 struct Style {
   std::string colour, dash;
+  const MarkShape* mark = nullptr;
 };
 
 Style objectStyle(const Palette& palette, std::size_t index) {
-  std::size_t colours = palette.objects.size();
-  return Style{palette.objects[index % colours],
-               palette.dashes[(index / colours) % palette.dashes.size()]};
+  return Style{palette.objects[index % palette.objects.size()], objectDashes[index % std::size(objectDashes)],
+               &markShapes[index % std::size(markShapes)]};
+}
+
+// A mark at (x, y), a piece of a path's d.
+std::string markAt(double x, double y, const MarkShape& shape) { return "M" + n(x) + "," + n(y) + shape.path; }
+
+// The marks of d (markAt's pieces) in a style's colour.
+std::string marksElement(std::string_view d, const Style& style) {
+  std::string paint = style.mark->stroked ? "fill=\"none\" " + attribute("stroke", style.colour)
+                                          : attribute("fill", style.colour) + " stroke=\"none\"";
+  return "<path class=\"mark\" " + paint + " d=\"" + std::string(d) + "\"/>\n";
+}
+
+// Where a line's marks go: its points above the horizon on the hour of UTC
+// plus a quarter hour for each object (so that the marks of neighbouring
+// lines do not fall at the same times), and the middle of each run above
+// the horizon that no such point is in.
+std::vector<Point> markPoints(const Frame& frame, const std::vector<Point>& points, std::size_t index) {
+  Seconds offset = static_cast<Seconds>(index % 4) * 900 + 1800;
+  std::vector<Point> marks;
+  for (auto [from, to] : aboveHorizon(points)) {
+    std::size_t before = marks.size();
+    std::vector<std::size_t> above;
+    for (std::size_t i = from; i < to; ++i) {
+      if (points[i].altitude < 0) continue;
+      above.push_back(i);
+      Seconds t = static_cast<Seconds>(points[i].t);
+      if (static_cast<double>(t) == points[i].t && floorModulo(t - frame.t0 - offset, hour) == 0)
+        marks.push_back(points[i]);
+    }
+    if (marks.size() == before && !above.empty()) marks.push_back(points[above[above.size() / 2]]);
+  }
+  return marks;
 }
 
 std::string strokeAttributes(const Style& style) {
@@ -368,15 +572,6 @@ void writeTracks(Svg& svg, const Frame& frame, const std::vector<Point>& points,
   }
 }
 
-// A label at (x, y) above a line's point, kept inside the plot.
-void writeLabel(Svg& svg, double x, double y, std::string_view text, std::string_view colour,
-                std::string_view halo) {
-  double half = textWidth11(text) / 2;
-  x = std::clamp(x, plotLeft + half + 2, plotRight - half - 2);
-  y = y - 6 < plotTop + 12 ? y + 14 : y - 6;
-  svg.text(x, y, text, std::string("class=\"label\" text-anchor=\"middle\" ") + std::string(halo) + " " + attribute("fill", colour));
-}
-
 // The highest point of a line within the plot, if any is above the horizon.
 std::optional<Point> highest(const std::vector<Point>& points) {
   std::optional<Point> top;
@@ -386,31 +581,35 @@ std::optional<Point> highest(const std::vector<Point>& points) {
 }
 
 void writeMoon(Svg& svg, const NightPlan& plan, const Frame& frame, const std::vector<double>& instants,
-               const Palette& palette) {
+               const Palette& palette, LabelLayout& layout) {
   std::vector<Point> points;
   points.reserve(instants.size());
   for (double t : instants) points.push_back(Point{t, sampleSky(plan.sky, t, 0, 0).moonAltitude});
   std::string illuminated = std::to_string(plan.moonPercent) + "%";
   svg.raw("<g class=\"moon\" fill=\"none\" stroke-width=\"1.5\">\n<title>Moon, " + illuminated +
-          " illuminated</title>\n<g clip-path=\"url(#plot-area)\">\n");
+          " illuminated</title>\n<g " + lineClip + ">\n");
   writeTracks(svg, frame, points, attribute("stroke", palette.moon) + " stroke-dasharray=\"5 4\"");
   svg.raw("</g>\n");
-  if (std::optional<Point> top = highest(points))
-    writeLabel(svg, frame.x(top->t), Frame::y(top->altitude), "Moon " + illuminated, palette.moon,
-               haloOf(palette));
+  std::string label = "Moon " + illuminated;
+  if (std::optional<Point> top = highest(points)) {
+    std::vector<Spot> spots = spotsAlong(frame, points, *top, labelWidth(label));
+    if (std::optional<Spot> spot = placeLabel(layout, label, spots, drawnLine(frame, points)))
+      writeLabel(svg, *spot, label, attribute("fill", palette.moon));
+  }
   svg.raw("</g>\n");
 }
 
-// One object's lines: its track, its windows thicker, its transit marked
-// and its name at the transit (or at its highest in the span).
+// One object's lines: its track, its windows thicker (both in its dashes),
+// its marks along them, its transit marked and its name at the transit (or
+// at its highest in the span).
 void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_t index,
-                 const std::vector<Point>& points, const Palette& palette) {
+                 const std::vector<Point>& points, const Palette& palette, LabelLayout& layout) {
   const std::string& name = plan.resolved->request.objects[index].name;
   const ObjectNight& night = plan.sky.objects[index];
   Style style = objectStyle(palette, index);
   svg.raw("<g class=\"object\" data-index=\"" + std::to_string(index) + "\" " + attribute("data-name", name) +
           " fill=\"none\" stroke-width=\"1.5\">\n<title>" + xmlEscaped(name) + "</title>\n" +
-          "<g clip-path=\"url(#plot-area)\">\n");
+          "<g " + lineClip + ">\n");
   writeTracks(svg, frame, points, strokeAttributes(style));
   auto altitudeAt = [&](double t) { return sampleSky(plan.sky, t, index, 1).objects[0].altitude; };
   for (const Window& window : night.windows) {
@@ -421,9 +620,13 @@ void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_
     for (const Point& p : points)
       if (p.t > start && p.t < end) part.push_back(p);
     part.push_back(Point{end, altitudeAt(end)});
-    svg.raw("<polyline class=\"window\" " + attribute("stroke", style.colour) +
+    svg.raw("<polyline class=\"window\" " + strokeAttributes(style) +
             " stroke-width=\"3.5\" points=\"" + pointsText(frame, part, 0, part.size()) + "\"/>\n");
   }
+  std::string marks;
+  for (const Point& p : markPoints(frame, points, index))
+    marks += markAt(frame.x(p.t), Frame::y(p.altitude), *style.mark);
+  if (!marks.empty()) svg.raw(marksElement(marks, style));
   svg.raw("</g>\n");
   std::optional<Point> labelAt;
   if (night.transit && night.transitAltitude && *night.transitAltitude >= 0 && frame.holds(*night.transit)) {
@@ -434,16 +637,19 @@ void writeObject(Svg& svg, const NightPlan& plan, const Frame& frame, std::size_
   } else {
     labelAt = highest(points);
   }
-  if (labelAt)
-    writeLabel(svg, frame.x(labelAt->t), Frame::y(labelAt->altitude), shortened(name, 40), style.colour,
-               haloOf(palette));
+  std::string label = shortened(name, 40);
+  if (labelAt) {
+    std::vector<Spot> spots = spotsAlong(frame, points, *labelAt, labelWidth(label));
+    if (std::optional<Spot> spot = placeLabel(layout, label, spots, drawnLine(frame, points)))
+      writeLabel(svg, *spot, label, attribute("fill", style.colour));
+  }
   svg.raw("</g>\n");
 }
 
 // The objects, a few at a time: their altitudes at every instant, then
 // their lines.
 void writeObjects(Svg& svg, const NightPlan& plan, const Frame& frame, const std::vector<double>& instants,
-                  const Palette& palette) {
+                  const Palette& palette, LabelLayout& layout) {
   constexpr std::size_t chunk = 64;
   std::size_t count = plan.sky.objects.size();
   std::vector<std::vector<Point>> lines;
@@ -455,7 +661,8 @@ void writeObjects(Svg& svg, const NightPlan& plan, const Frame& frame, const std
       SkySample sample = sampleSky(plan.sky, t, first, size);
       for (std::size_t j = 0; j < size; ++j) lines[j].push_back(Point{t, sample.objects[j].altitude});
     }
-    for (std::size_t j = 0; j < size; ++j) writeObject(svg, plan, frame, first + j, lines[j], palette);
+    for (std::size_t j = 0; j < size; ++j)
+      writeObject(svg, plan, frame, first + j, lines[j], palette, layout);
   }
 }
 
@@ -490,12 +697,15 @@ std::vector<LegendItem> legendItems(const NightPlan& plan, const Palette& palett
   return items;
 }
 
+// A swatch's width, the item's text after it.
+constexpr double swatchWidth = 30, swatchGap = 6;
+
 // Items left to right, a new row when the next does not fit.
 std::vector<PlacedItem> placeLegend(const std::vector<LegendItem>& items) {
   std::vector<PlacedItem> placed;
   double x = plotLeft, y = legendTop;
   for (const LegendItem& item : items) {
-    double width = 26 + textWidth11(item.label) + 14;
+    double width = swatchWidth + swatchGap + textWidth11(item.label) + 14;
     if (x > plotLeft && x + width > plotRight) {
       x = plotLeft;
       y += legendRowHeight;
@@ -513,21 +723,23 @@ void writeLegend(Svg& svg, const std::vector<PlacedItem>& placed, const Palette&
     const Style& style = p.item.style;
     switch (p.item.swatch) {
       case Swatch::line:
-        svg.line(p.x, middle, p.x + 20, middle, strokeAttributes(style) + " stroke-width=\"1.5\"");
+        // The line as the plot draws it: its dashes and its mark.
+        svg.line(p.x, middle, p.x + swatchWidth, middle, strokeAttributes(style) + " stroke-width=\"1.5\"");
+        if (style.mark) svg.raw(marksElement(markAt(p.x + swatchWidth / 2, middle, *style.mark), style));
         break;
       case Swatch::thick:
-        svg.line(p.x, middle, p.x + 20, middle, attribute("stroke", style.colour) + " stroke-width=\"3.5\"");
+        svg.line(p.x, middle, p.x + swatchWidth, middle, attribute("stroke", style.colour) + " stroke-width=\"3.5\"");
         break;
       case Swatch::dot:
-        svg.raw("<circle cx=\"" + n(p.x + 10) + "\" cy=\"" + n(middle) + "\" r=\"3.5\" " +
+        svg.raw("<circle cx=\"" + n(p.x + swatchWidth / 2) + "\" cy=\"" + n(middle) + "\" r=\"3.5\" " +
                 attribute("fill", style.colour) + "/>\n");
         break;
       case Swatch::band:
-        svg.rect(p.x, middle - 5, 20, 10, attribute("fill", style.colour) + " " + attribute("stroke", palette.axis) +
+        svg.rect(p.x, middle - 5, swatchWidth, 10, attribute("fill", style.colour) + " " + attribute("stroke", palette.axis) +
                                                " stroke-width=\"0.5\"");
         break;
     }
-    svg.text(p.x + 26, p.y, p.item.label);
+    svg.text(p.x + swatchWidth + swatchGap, p.y, p.item.label);
   }
   svg.raw("</g>\n");
 }
@@ -602,9 +814,6 @@ bool writeNightSvg(const NightPlan& plan, ChartPalette which, OutputWriter& w) {
   svg.raw("<g class=\"plot\" data-t0=\"" + std::to_string(frame.t0) + "\" data-t1=\"" +
           std::to_string(frame.t1) + "\" data-x0=\"" + n(plotLeft) + "\" data-x1=\"" + n(plotRight) +
           "\" data-y0=\"" + n(plotBottom) + "\" data-y90=\"" + n(plotTop) + "\">\n");
-  svg.raw("<defs><clipPath id=\"plot-area\"><rect x=\"" + n(plotLeft) + "\" y=\"" + n(plotTop) +
-          "\" width=\"" + n(plotRight - plotLeft) + "\" height=\"" + n(plotBottom - plotTop) +
-          "\"/></clipPath></defs>\n");
   writeBands(svg, plan, frame, palette);
   writeAltitudeAxes(svg, plan, palette);
   writeTimeAxis(svg, localHours(plan, frame), frame, "local-axis", abbreviationOf(plan, localTimeOf(plan.clock, frame.t0)),
@@ -615,11 +824,13 @@ bool writeNightSvg(const NightPlan& plan, ChartPalette which, OutputWriter& w) {
   writeTimeAxis(svg, utcTicks, frame, "utc-axis", "UTC", plotTop - 4, plotTop, plotTop - 6, palette, false);
   writeTimeAxis(svg, siderealHours(plan.sky, frame), frame, "lst-axis", "LST", plotTop - 22, plotTop - 19,
                 plotTop - 24, palette, false);
-  writeConstraints(svg, plan, palette);
-  writeClockChange(svg, plan, frame, palette);
+  LabelLayout layout;
+  writeConstraints(svg, plan, palette, layout);
+  writeClockChange(svg, plan, frame, palette, layout);
   std::vector<double> instants = sampleInstants(plan, frame);
-  writeMoon(svg, plan, frame, instants, palette);
-  writeObjects(svg, plan, frame, instants, palette);
+  writeMoon(svg, plan, frame, instants, palette, layout);
+  writeObjects(svg, plan, frame, instants, palette, layout);
+  writeLineClip(svg, layout);
   svg.rect(plotLeft, plotTop, plotRight - plotLeft, plotBottom - plotTop,
            "fill=\"none\" " + attribute("stroke", palette.axis));
   svg.raw("</g>\n");

@@ -6,7 +6,16 @@
 // The twilights are shaded bands between the Sun's events; the Moon's
 // altitude is dashed; each object is a line through its altitudes (sampled
 // every five minutes and at every row of the JSON), its transit marked and
-// its windows drawn thicker; the constraints are horizontal lines.
+// its windows drawn thicker; the constraints are horizontal lines. Each
+// object's line has dashes and marks of its own, drawn the same in the
+// legend, so that lines are told apart without their colours (in the night
+// palette, all red): any two of twenty objects differ in one or the other.
+//
+// The labels in the plot (the constraints', the clock change's, the Moon's
+// and each object's by its line) never overlap: each is laid where its
+// estimated box meets no other, or left out (the Moon and the objects are
+// in the legend). No halo is painted around a label; the plot's lines are
+// clipped out of the labels' boxes instead.
 //
 // The lines always come from the modern model, whatever --model says (the
 // calculator's numbers differ from it by far less than a pixel).

@@ -1,8 +1,9 @@
 // Opens SVG files in headless Chromium (Debian's, driven by the page
 // tests' puppeteer-core) and takes each as a PNG at its own size. Prints one
 // JSON line: for each file, its size, the number of <img> elements in the
-// document, the dialogs that opened, and any request for anything but the
-// file itself.
+// document, the dialogs that opened, any request for anything but the
+// file itself, and each text's box as Chromium lays it out (x, y, width,
+// height in the SVG's units, with its text).
 //
 // Usage: node chart_render.js CHROMIUM PUPPETEER_CORE_DIR IN.svg OUT.png [IN.svg OUT.png]...
 'use strict';
@@ -51,8 +52,21 @@ async function main() {
       await new Promise((resolve) => setTimeout(resolve, 300));
       const images = await page.evaluate(() => document.getElementsByTagName('img').length +
         document.getElementsByTagNameNS('http://www.w3.org/2000/svg', 'image').length);
+      const texts = await page.evaluate(() => [...document.getElementsByTagNameNS('http://www.w3.org/2000/svg', 'text')]
+        .map((text) => {
+          const box = text.getBBox();
+          const corners = [[box.x, box.y], [box.x + box.width, box.y + box.height]].map(([x, y]) => {
+            const point = new DOMPoint(x, y).matrixTransform(text.getCTM());
+            return [point.x, point.y];
+          });
+          return {
+            text: text.textContent,
+            x: Math.min(corners[0][0], corners[1][0]), y: Math.min(corners[0][1], corners[1][1]),
+            width: Math.abs(corners[1][0] - corners[0][0]), height: Math.abs(corners[1][1] - corners[0][1]),
+          };
+        }));
       await page.screenshot({ path: files[i + 1], clip: { x: 0, y: 0, width: size.width, height: size.height } });
-      results.push({ file: files[i], ...size, images, dialogs, foreign });
+      results.push({ file: files[i], ...size, images, dialogs, foreign, texts });
       await page.close();
     }
   } finally {

@@ -8,12 +8,22 @@ times, windows, transits, twilight bands and the clock change, to the
 pixel. An object named as markup shows as its characters. The night
 palette holds no colour with green or blue above half its red.
 
-With --browser OUTPUT_DIR: the README's night drawn by headless Chromium
-(Debian's, driven by the page tests' puppeteer-core from web/node_modules)
-into OUTPUT_DIR/night-chart-day.png and night-chart-night.png for a person
-to open; the markup name's chart opens no dialog and makes no <img>; no
-pixel of the night PNG has green or blue above its red by much. Exits 77
-(skipped) when Chromium or puppeteer-core is not there.
+Without colour the lines differ (each object's dashes or marks from every
+other's and the Moon's, the legend's samples as drawn); no label in the
+plot meets another text, their boxes estimated from their characters; no
+halo or box shows around a label over the twilight bands, and no line of
+the plot runs through one. Crowded nights (ten stars, the Moon, both
+constraints near 30 degrees) provoke all three.
+
+With --browser OUTPUT_DIR: the README's night and the crowded night drawn
+by headless Chromium (Debian's, driven by the page tests' puppeteer-core
+from web/node_modules) into OUTPUT_DIR/night-chart-day.png,
+night-chart-night.png, night-chart-crowded-day.png and
+night-chart-crowded-night.png for a person to open; the labels in the plot
+meet no other text as Chromium lays them out; the markup name's chart
+opens no dialog and makes no <img>; no pixel of the night PNG has green or
+blue above its red by much. Exits 77 (skipped) when Chromium or
+puppeteer-core is not there.
 
 Usage: chart_test.py PATH_TO_QUELMARIS_NIGHT [--browser OUTPUT_DIR]
 """
@@ -53,6 +63,22 @@ POLAR_NIGHT = ["--site", "69.65,18.96", "--zone", "Europe/Oslo", "--date", "2021
 # The clocks go forward; the night palette.
 SPRING_NIGHT = ["--site", "52.52,13.4", "--zone", "Europe/Berlin", "--date", "2021-03-27",
                 "--object", "Capella", "--object", "Arcturus", "--object", "Vega", "--night"]
+# Ten named stars, both constraints at about 30 degrees and the Moon up:
+# labels crowd the plot's right edge, where the setting stars, the rising
+# Moon and the constraints' labels meet.
+STARS = [a for star in ("Vega", "Deneb", "Altair", "Arcturus", "Capella", "Sirius", "Rigel", "Betelgeuse",
+                        "Procyon", "Aldebaran") for a in ("--object", star)]
+CROWDED_NIGHT = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-07-14", *STARS,
+                 "--min-altitude", "30", "--max-airmass", "2"]
+# The waning Moon rises late and is highest at the plot's right edge, at
+# about 30 degrees, where the constraints are labelled.
+DAWN_MOON_NIGHT = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-02-15",
+                   "--object", "Arcturus", "--object", "Vega", "--object", "Capella", "--min-altitude", "30",
+                   "--max-airmass", "2"]
+# The full Moon up all night, through both constraint lines; ten stars;
+# the clocks go back.
+MOONLIT_NIGHT = ["--site", "52.52,13.4", "--zone", "Europe/Berlin", "--date", "2023-10-28", *STARS,
+                 "--min-altitude", "30", "--max-airmass", "2"]
 
 failures = []
 
@@ -218,7 +244,21 @@ def check_axes(root, plot, doc, args, where):
     check(abs(airmass_labels.get("1", 0) - 4 - plot.y(90)) <= 0.1, f"{where}: air mass 1 at the zenith")
 
 
-def check_lines(root, plot, doc, where):
+def check_by_line(group, tracks, parents, what):
+    """The group's labels within 12 units of its line."""
+    for label in group.iter(SVG + "text"):
+        box = text_box(label, parents)
+        gap = min((math.hypot(max(box[0] - x, 0, x - box[2]), max(box[1] - y, 0, y - box[3]))
+                   for points in tracks for x, y in points), default=math.inf)
+        check(gap <= 12, f"{what}: the label {label.text!r} {gap:.1f} from its line")
+
+
+def check_lines(root, plot, doc, where, crowded):
+    """Each object's and the Moon's line where the JSON puts it, windows and
+    transits too; a label by its line, every object above the horizon
+    labelled with its name unless the night is crowded (where a label may be
+    left out for want of room)."""
+    parents = parents_of(root)
     objects = groups(root, "object")
     check(len(objects) == len(doc["objects"]), f"{where}: {len(objects)} object groups")
     rows = [(instant(row["utc"]), row) for row in doc["rows"]]
@@ -257,9 +297,14 @@ def check_lines(root, plot, doc, where):
                   and abs(float(transits[0].get("cy")) - plot.y(entry["transit_altitude"])) <= 1,
                   f"{what}: transit mark")
         check([t.text for t in group.iter(SVG + "title")] == [entry["name"]], f"{what}: title")
-        check(entry["name"] in [t.text for t in group.iter(SVG + "text")], f"{what}: no label of the name")
+        texts = [t.text for t in group.iter(SVG + "text")]
+        if texts or (tracks and not crowded):
+            check(texts == [entry["name"]], f"{what}: labels {texts}")
+        check_by_line(group, tracks, parents, what)
     moon = groups(root, "moon")[0]
-    along([points_of(p) for p in moon.iter(SVG + "polyline")], lambda row: row["moon_altitude"], f"{where}: Moon")
+    tracks = [points_of(p) for p in moon.iter(SVG + "polyline")]
+    along(tracks, lambda row: row["moon_altitude"], f"{where}: Moon")
+    check_by_line(moon, tracks, parents, f"{where}: Moon")
     percent = f"{round(doc['moon']['illumination'] * 100)}%"
     check(any(percent in (t.text or "") for t in root.iter(SVG + "text")), f"{where}: the Moon's {percent}")
 
@@ -302,6 +347,226 @@ def check_bands_and_rules(root, plot, doc, args, where):
         check(change["to"] in text, f"{where}: the change's label {text!r} without {change['to']}")
 
 
+# --- Lines told apart, labels apart and readable -----------------------------------
+
+def parents_of(root):
+    return {child: parent for parent in root.iter() for child in parent}
+
+
+def inherited(element, name, parents, default=None):
+    while element is not None:
+        if element.get(name) is not None:
+            return element.get(name)
+        element = parents.get(element)
+    return default
+
+
+def mark_shapes(elements):
+    """The shapes of the marks drawn by paths: each subpath's d without the
+    move to the point it marks."""
+    shapes = set()
+    for element in elements:
+        if element.tag == SVG + "path":
+            for piece in re.split(r"(?=M)", element.get("d").strip()):
+                if piece:
+                    shapes.add(re.sub(r"^M\s*[-\d.]+[\s,]+[-\d.]+", "", piece).strip())
+    return shapes
+
+
+def dashes_of(elements):
+    return {(e.get("stroke-dasharray") or "").replace(",", " ") for e in elements}
+
+
+def legend_items(root):
+    """The legend's items: each text with the elements drawn before it,
+    after the previous text."""
+    items, drawn = {}, []
+    for element in groups(root, "legend")[0].iter():
+        if element.tag == SVG + "text":
+            items[element.text] = drawn
+            drawn = []
+        elif element.tag != SVG + "g":
+            drawn.append(element)
+    return items
+
+
+def check_told_apart(root, doc, where):
+    """Without colour, every object's line differs from every other's and
+    from the Moon's in its dashes or its marks, in the plot and in the
+    legend, whose sample is the plot's line."""
+    looks, legend = {}, legend_items(root)
+    moon = groups(root, "moon")[0]
+    lines = [("Moon", [p for p in moon.iter(SVG + "polyline")], list(moon.iter()),
+              f"Moon, {round(doc['moon']['illumination'] * 100)}% illuminated")]
+    for group, entry in zip(groups(root, "object"), doc["objects"]):
+        lines.append((entry["name"], [p for p in group.iter(SVG + "polyline") if p.get("class") == "track"],
+                      list(group.iter()), entry["name"]))
+    for name, tracks, drawn, key in lines:
+        sample = legend.get(key)
+        if not check(sample is not None, f"{where}: {name} not in the legend"):
+            continue
+        look = (dashes_of(e for e in sample if e.tag == SVG + "line"), mark_shapes(sample))
+        check(len(look[0]) == 1 and len(look[1]) <= 1, f"{where}: {name}'s sample in the legend {look}")
+        if tracks:
+            plotted = (dashes_of(tracks), mark_shapes(drawn))
+            check(plotted == look, f"{where}: {name} drawn {plotted}, its sample in the legend {look}")
+        looks[name] = (frozenset(look[0]), frozenset(look[1]))
+    names = list(looks)
+    for i, a in enumerate(names):
+        for b in names[i + 1:]:
+            check(looks[a] != looks[b], f"{where}: {a} and {b} alike without colour: {sorted(looks[a][0])}, "
+                                        f"marks {sorted(looks[a][1])}")
+
+
+def text_box(element, parents):
+    """A text's box from its characters alone: 0.58 of the font size wide
+    each, 0.8 of it above the baseline and 0.25 below, placed by x, y and
+    text-anchor, turned by a rotate() transform."""
+    size = float(inherited(element, "font-size", parents, "16"))
+    width = 0.58 * size * len(element.text or "")
+    x, y = float(element.get("x")), float(element.get("y"))
+    left = x - {"start": 0, "middle": width / 2, "end": width}[inherited(element, "text-anchor", parents, "start")]
+    box = (left, y - 0.8 * size, left + width, y + 0.25 * size)
+    transform = element.get("transform")
+    if transform:
+        angle, cx, cy = map(float, re.fullmatch(r"rotate\(([-\d.]+) ([-\d.]+) ([-\d.]+)\)", transform).groups())
+        c, s = round(math.cos(math.radians(angle)), 9), round(math.sin(math.radians(angle)), 9)
+        corners = [(cx + (px - cx) * c - (py - cy) * s, cy + (px - cx) * s + (py - cy) * c)
+                   for px in box[0::2] for py in box[1::2]]
+        box = (min(p[0] for p in corners), min(p[1] for p in corners),
+               max(p[0] for p in corners), max(p[1] for p in corners))
+    return box
+
+
+def meet(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def plot_labels(root, plot, parents):
+    """The texts whose boxes' centres are in the plot, with their boxes."""
+    for element in root.iter(SVG + "text"):
+        box = text_box(element, parents)
+        if plot.x0 < (box[0] + box[2]) / 2 < plot.x1 and plot.y90 < (box[1] + box[3]) / 2 < plot.y0:
+            yield element, box
+
+
+def check_labels_apart(root, plot, where):
+    """No label in the plot meets another text or runs out of the plot."""
+    parents = parents_of(root)
+    texts = [(e, text_box(e, parents)) for e in root.iter(SVG + "text")]
+    checked = set()
+    for element, box in plot_labels(root, plot, parents):
+        check(plot.x0 <= box[0] and box[2] <= plot.x1 and plot.y90 <= box[1] and box[3] <= plot.y0,
+              f"{where}: the label {element.text!r} out of the plot: {box}")
+        checked.add(element)
+        for other, other_box in texts:
+            if other not in checked and meet(box, other_box):
+                check(False, f"{where}: the labels {element.text!r} and {other.text!r} meet: {box}, {other_box}")
+
+
+def same_colour(a, b):
+    def full(c):
+        c = c.lower()
+        return "#" + "".join(k * 2 for k in c[1:]) if len(c) == 4 else c
+    return full(a) == full(b)
+
+
+def subpaths(d):
+    """The polygons of a path's d of M, L, H, V and Z (either case)."""
+    polygons, x, y, current = [], 0.0, 0.0, None
+    for command, numbers in re.findall(r"([MLHVZmlhvz])([^MLHVZmlhvz]*)", d):
+        values = [float(v) for v in re.findall(r"-?[\d.]+(?:e-?\d+)?", numbers)]
+        relative = command.islower()
+        command = command.upper()
+        if command == "Z":
+            continue
+        step = 1 if command in "HV" else 2
+        for k in range(0, len(values), step):
+            if command == "H":
+                x = values[k] + (x if relative else 0)
+            elif command == "V":
+                y = values[k] + (y if relative else 0)
+            else:
+                x, y = values[k] + (x if relative else 0), values[k + 1] + (y if relative else 0)
+            if command == "M" and k == 0:
+                current = []
+                polygons.append(current)
+            current.append((x, y))
+    return polygons
+
+
+def winding(polygon, x, y):
+    total = 0
+    for (xa, ya), (xb, yb) in zip(polygon, polygon[1:] + polygon[:1]):
+        if ya <= y < yb and (xb - xa) * (y - ya) - (x - xa) * (yb - ya) > 0:
+            total += 1
+        elif yb <= y < ya and (xb - xa) * (y - ya) - (x - xa) * (yb - ya) < 0:
+            total -= 1
+    return total
+
+
+def clip_holds(clip, x, y):
+    """Whether the point is in a clipPath's region (its rects and paths)."""
+    for shape in clip:
+        if shape.tag == SVG + "rect":
+            left, top = float(shape.get("x")), float(shape.get("y"))
+            if left <= x <= left + float(shape.get("width")) and top <= y <= top + float(shape.get("height")):
+                return True
+        elif shape.tag == SVG + "path":
+            counts = [winding(p, x, y) for p in subpaths(shape.get("d"))]
+            if shape.get("clip-rule") == "evenodd":
+                if sum(abs(c) for c in counts) % 2:
+                    return True
+            elif sum(counts):
+                return True
+    return False
+
+
+def check_halos(root, plot, where):
+    """A label in the plot reads over what is drawn under it, with nothing
+    painted around it that shows: no filled box behind it but the bands;
+    a halo (a stroke under the text) only in the colour of every band
+    under it; and where there is none, no line of the plot through it (the
+    lines clipped out of its box)."""
+    parents = parents_of(root)
+    plot_group = groups(root, "plot")[0]
+    bands = list(groups(root, "twilight")[0].iter(SVG + "rect"))
+    background = next(root.iter(SVG + "rect"))
+    clips = {c.get("id"): c for c in root.iter(SVG + "clipPath")}
+    in_clip = {e for c in clips.values() for e in c.iter()}
+    lines = [e for e in plot_group.iter() if e.tag in (SVG + "line", SVG + "polyline")]
+    for element, box in plot_labels(root, plot, parents):
+        name = element.text
+        for rect in root.iter(SVG + "rect"):
+            if rect in bands or rect is background or rect in in_clip or inherited(rect, "fill", parents) == "none":
+                continue
+            x, y = float(rect.get("x")), float(rect.get("y"))
+            check(not meet(box, (x, y, x + float(rect.get("width")), y + float(rect.get("height")))),
+                  f"{where}: a box behind the label {name!r}")
+        halo = inherited(element, "stroke", parents, "none")
+        if halo != "none":
+            under = [b.get("fill") for b in bands
+                     if meet(box, (float(b.get("x")), plot.y90, float(b.get("x")) + float(b.get("width")), plot.y0))]
+            for fill in under or [background.get("fill")]:
+                check(same_colour(fill, halo), f"{where}: the label {name!r} has a halo {halo} over {fill}")
+            continue
+        for line in lines:
+            if line.tag == SVG + "line":
+                points = [(float(line.get("x1")), float(line.get("y1"))), (float(line.get("x2")), float(line.get("y2")))]
+            else:
+                points = points_of(line)
+            clip = inherited(line, "clip-path", parents)
+            clip = clips.get(clip[5:-1]) if clip else None
+            through = []
+            for (xa, ya), (xb, yb) in zip(points, points[1:]):
+                steps = max(1, int(math.hypot(xb - xa, yb - ya) * 2))
+                for k in range(steps + 1):
+                    x, y = xa + (xb - xa) * k / steps, ya + (yb - ya) * k / steps
+                    if box[0] < x < box[2] and box[1] < y < box[3] and (clip is None or clip_holds(clip, x, y)):
+                        through.append((round(x, 1), round(y, 1)))
+            check(not through, f"{where}: a line through the label {name!r} at {through[:2]}")
+
+
 def colours(root):
     for element in root.iter():
         for name in ("fill", "stroke"):
@@ -311,14 +576,17 @@ def colours(root):
                 yield text, tuple(int(digits[k:k + 2], 16) for k in (0, 2, 4))
 
 
-def check_night(args, where):
+def check_night(args, where, crowded=False):
     doc = json.loads(run([a for a in args if a != "--night"] + ["--format", "json"]))
     data = run(args + ["--format", "svg"])
     root = check_standalone(data, where)
     plot = Plot(groups(root, "plot")[0])
     check_axes(root, plot, doc, args, where)
-    check_lines(root, plot, doc, where)
+    check_lines(root, plot, doc, where, crowded)
     check_bands_and_rules(root, plot, doc, args, where)
+    check_told_apart(root, doc, where)
+    check_labels_apart(root, plot, where)
+    check_halos(root, plot, where)
     if "--night" in args:
         for text, (r, g, b) in colours(root):
             check(g <= r / 2 and b <= r / 2, f"{where}: night colour {text}")
@@ -388,7 +656,8 @@ def browser_checks(output):
     with tempfile.TemporaryDirectory() as scratch:
         files = []
         for name, args in (("night-chart-day", README_NIGHT), ("night-chart-night", README_NIGHT + ["--night"]),
-                           ("markup", FALL_NIGHT)):
+                           ("markup", FALL_NIGHT), ("night-chart-crowded-day", CROWDED_NIGHT),
+                           ("night-chart-crowded-night", CROWDED_NIGHT + ["--night"])):
             svg = os.path.join(scratch, name + ".svg")
             with open(svg, "wb") as f:
                 f.write(run(args + ["--format", "svg"]))
@@ -406,19 +675,35 @@ def browser_checks(output):
             width, height, rows = png_pixels(png)
             check((width, height) == (page["width"], page["height"]), f"{where}: PNG {width}x{height}")
             check(len({pixel for row in rows for pixel in row}) > 20, f"{where}: hardly drawn")
-        _, _, rows = png_pixels(files[3])
-        bad = [(x, y, p) for y, row in enumerate(rows) for x, p in enumerate(row) if max(p[1], p[2]) > p[0] // 2 + 8]
-        check(not bad, f"night PNG: {len(bad)} pixels with green or blue above half the red, e.g. {bad[:3]}")
-        print(f"drawn: {files[1]} {files[3]}")
+            # No label in the plot meets another text as Chromium lays them out.
+            with open(page["file"], "rb") as f:
+                plot = Plot(groups(ET.fromstring(f.read()), "plot")[0])
+            boxes = [(t["text"], (t["x"], t["y"], t["x"] + t["width"], t["y"] + t["height"])) for t in page["texts"]]
+            inside = [plot.x0 < (b[0] + b[2]) / 2 < plot.x1 and plot.y90 < (b[1] + b[3]) / 2 < plot.y0 for _, b in boxes]
+            for i, (text, box) in enumerate(boxes):
+                for k, (other, other_box) in enumerate(boxes):
+                    if inside[i] and k != i and not (inside[k] and k < i):
+                        check(not meet(box, other_box),
+                              f"{where}: in Chromium the labels {text!r} and {other!r} meet: {box}, {other_box}")
+        for png in (files[3], files[9]):
+            _, _, rows = png_pixels(png)
+            bad = [(x, y, p) for y, row in enumerate(rows) for x, p in enumerate(row)
+                   if max(p[1], p[2]) > p[0] // 2 + 8]
+            check(not bad, f"{os.path.basename(png)}: {len(bad)} pixels with green or blue above half the red, "
+                           f"e.g. {bad[:3]}")
+        print("drawn:", *(png for png in files[1::2] if png.startswith(output)))
 
 
 def main():
     if len(sys.argv) == 4 and sys.argv[2] == "--browser":
         browser_checks(sys.argv[3])
     else:
-        for name, args in (("readme", README_NIGHT), ("fall", FALL_NIGHT), ("polar", POLAR_NIGHT),
-                           ("spring", SPRING_NIGHT)):
-            data = check_night(args, name)
+        for name, args in (("readme", README_NIGHT), ("readme night", README_NIGHT + ["--night"]),
+                           ("fall", FALL_NIGHT), ("polar", POLAR_NIGHT), ("spring", SPRING_NIGHT),
+                           ("dawn moon", DAWN_MOON_NIGHT), ("dawn moon night", DAWN_MOON_NIGHT + ["--night"]),
+                           ("crowded", CROWDED_NIGHT), ("crowded night", CROWDED_NIGHT + ["--night"]),
+                           ("moonlit", MOONLIT_NIGHT), ("moonlit night", MOONLIT_NIGHT + ["--night"])):
+            data = check_night(args, name, crowded=name.startswith(("crowded", "moonlit")))
             if name == "fall":
                 check_markup(data)
     for failure in failures[:50]:
