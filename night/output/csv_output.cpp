@@ -5,7 +5,8 @@
 namespace quelmaris::night {
 namespace {
 
-std::string numberField(const RowValue& v) { return v.json == "null" ? "" : v.json; }
+// The JSON's number text; the calculator's infinity as it prints it.
+std::string numberField(const RowValue& v) { return v.json != "null" ? v.json : v.printed; }
 
 }  // namespace
 

@@ -231,7 +231,9 @@ std::string clockOfHours(double hours, bool sign) {
 }
 
 std::string cell(const RowValue& v, Field field, bool modern) {
-  if (!modern) return v.json == "null" ? "--" : v.json;
+  // The calculator's numbers in their JSON form ("0.9859728"), its infinity
+  // as it prints it.
+  if (!modern) return v.json != "null" ? v.json : v.printed.empty() ? "--" : v.printed;
   if (!v.number) return "--";
   switch (field) {
     case Field::hourAngle: return clockOfHours(*v.number, true);
@@ -273,7 +275,9 @@ std::vector<Column> objectColumns(const NightPlan& plan, std::size_t object) {
   columns.push_back({object, Field::azimuth, 0, plan.modern ? "Az" : "AZM", wide + (plan.modern ? 1 : 0)});
   columns.push_back({object, Field::airmass, 0, plan.modern ? "X" : "Airmass", wide});
   for (std::size_t k = 0; k < kFields.size(); ++k)
-    columns.push_back({object, Field::transmissivity, k, "A" + cut(kFields[k], wide - 2), wide});
+    // The calculator's infinite transmissivity is thirteen characters
+    // ("9.999999E+998").
+    columns.push_back({object, Field::transmissivity, k, "A" + cut(kFields[k], wide - 2), wide + (plan.modern ? 0 : 1)});
   if (plan.modern) columns.push_back({object, Field::moonDistance, 0, "MoonD", 7});
   return columns;
 }

@@ -18,8 +18,15 @@ SexagesimalTriple typedTriple(const TypedAngle& angle) {
   return triple;
 }
 
-std::string printedField(float value) {
-  return jsonNumberOfPrintedField(formatNumber(Extended(value)).view());
+PrintedField printedField(float value) {
+  const auto field = formatNumber(Extended(value));
+  std::string_view text = field.view();
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  PrintedField printed;
+  printed.printed = first == std::string_view::npos ? "0" : std::string(text.substr(first, last - first + 1));
+  printed.json = jsonNumberOfPrintedField(text);
+  return printed;
 }
 
 }  // namespace

@@ -11,11 +11,18 @@
 
 namespace quelmaris::night {
 
-// What the calculator prints for one object at one time, each field as a
-// JSON number ("null" for an infinity).
+// One number as the calculator prints it: the field without its blanks
+// (".9859728", "9.999999E+998" for an infinity) and as a JSON number
+// ("0.9859728", "null" for an infinity).
+struct PrintedField {
+  std::string printed;
+  std::string json;
+};
+
+// What the calculator prints for one object at one time.
 struct CalculatorFields {
-  std::string altitude, azimuth, airmass;  // ELEV, AZM, X
-  std::vector<std::string> transmissivity;  // A, one per k
+  PrintedField altitude, azimuth, airmass;  // ELEV, AZM, X
+  std::vector<PrintedField> transmissivity;  // A, one per k
 };
 
 // The calculator's stored answers of the site and the k values.

@@ -32,11 +32,11 @@ RowValue value(std::optional<double> number, int decimals) {
   return v;
 }
 
-// The calculator's printed field: its text alone (the text table shows it
-// as the calculator prints it).
-RowValue printed(std::string json) {
+// The calculator's printed field: its JSON number and its text as printed.
+RowValue printed(PrintedField field) {
   RowValue v;
-  v.json = std::move(json);
+  v.json = std::move(field.json);
+  v.printed = std::move(field.printed);
   return v;
 }
 
@@ -159,7 +159,7 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
     object.altitude = printed(fields.altitude);
     object.azimuth = printed(fields.azimuth);
     object.airmass = printed(fields.airmass);
-    for (std::string& a : fields.transmissivity) object.transmissivity.push_back(printed(std::move(a)));
+    for (PrintedField& a : fields.transmissivity) object.transmissivity.push_back(printed(std::move(a)));
     row.objects.push_back(std::move(object));
   }
   return row;

@@ -83,6 +83,7 @@ inline constexpr int placeDecimals = 6;
 struct RowValue {
   std::optional<double> number;
   std::string json = "null";
+  std::string printed;  // the calculator model: the field as it prints it
 };
 
 struct RowObject {

@@ -7,7 +7,10 @@ offset of that instant).
 
 Usage: calculator_rows_test.py PATH_TO_QUELMARIS_NIGHT
 """
+import csv
+import io
 import json
+import math
 import os
 import re
 import subprocess
@@ -94,6 +97,34 @@ def main():
                     failures += 1
                     print(f"{description}: {row['local']}: got {actual}, want {expected}")
                 assert got["hour_angle"] is None and got["moon_distance"] is None
+    # Where the transmissivity overflows, the calculator prints its infinity
+    # ("9.999999E+998"): text and CSV show that field, JSON has null.
+    k, lat, lon, ra, dec = "100", ("40", "", ""), ("-80", "", ""), ("18", "36", "56.34"), ("+38", "47", "01.3")
+    args = ["--site", "40,-80", "--zone", "America/New_York", "--date", "2024-01-10", "--object", "Vega=18:36:56.34,+38:47:01.3",
+            "--k", k, "--step", "60", "--model", "calculator"]
+    rows = list(csv.DictReader(io.StringIO(subprocess.run([PROGRAM, *args, "--format", "csv"], capture_output=True,
+                                                          text=True, check=True).stdout)))
+    text = subprocess.run([PROGRAM, *args], capture_output=True, text=True, check=True).stdout
+    infinities = 0
+    for row in rows:
+        m = ROW_TIME.match(row["local"])
+        year, month, day, hour, minute, second = (int(g) for g in m.groups()[:6])
+        want = ref.observe(tuple(map(exact, lat)), tuple(map(exact, lon)), 5, tuple(map(exact, ra)),
+                           tuple(map(exact, dec)), (month, day, year), (hour, minute, second))
+        a = ref.transmissivity(want["X"], ref.f32(exact(k)))
+        # The number format's field for an infinity: its largest seven
+        # digits at its largest exponent.
+        printed = "9.999999E+998" if math.isinf(a) else ref.number_text(a).strip()
+        shown = json_number(printed) if "E+998" not in printed else printed
+        infinities += "E+998" in printed
+        line = f"{hour:02}:{minute:02}  "
+        in_text = [t for t in text.splitlines() if t.startswith(line)]
+        if row["transmissivity_100"] != shown or not in_text or not in_text[0].endswith(" " + shown):
+            failures += 1
+            print(f"k 100 at {row['local']}: CSV {row['transmissivity_100']!r}, text {in_text}, want {shown!r}")
+    if infinities == 0:
+        failures += 1
+        print("k 100: no row's transmissivity overflowed, the case shows nothing")
     print(f"{checked} object rows checked, {failures} differ")
     return 1 if failures else 0
 
