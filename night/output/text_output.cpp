@@ -35,6 +35,13 @@ std::string cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, i));
 }
 
+// A name in at most `width` characters: cut names end in "..." so that two
+// sharing a long beginning do not read the same.
+std::string shortName(std::string_view name, std::size_t width) {
+  if (textWidth(name) <= width) return std::string(name);
+  return width <= 3 ? cut(name, width) : cut(name, width - 3) + "...";
+}
+
 std::string fixed(double value, int decimals) { return fixedDecimal(value, decimals); }
 
 // An angle as sign, degrees, minutes and seconds ("+38:47:01.3"), or hours
@@ -170,7 +177,7 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
 void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
-  line(w, cut(typed.name, textColumns));
+  line(w, shortName(typed.name, textColumns));
   std::string place = "  RA " + sexagesimal(typed.ra.value, false, 2) + ", Dec " +
                       sexagesimal(typed.dec.value, true, 1) + " (J2000)";
   if (!plan.modern) {
@@ -297,7 +304,7 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
     if (i == 0 || columns[i - 1].object != c.object) {
       std::size_t span = 0;
       for (std::size_t j = i; j < columns.size() && columns[j].object == c.object; ++j) span += columns[j].width;
-      std::string label = cut(objects[c.object].name, span - 2);
+      std::string label = shortName(objects[c.object].name, span - 2);
       names = padRight(names, textWidth(headers)) + "  " + label;
     }
     headers += padLeft(c.header, c.width);

@@ -238,6 +238,18 @@ def main():
     tables = text.count("\nLocal  UT")
     check(tables >= 2 and len(table_lines) == tables * len(doc["rows"]),
           f"text: {len(table_lines)} table lines in {tables} tables for {len(doc['rows'])} rows")
+    # Names longer than a column: a cut name ends in "...", the full name
+    # stays in JSON and CSV.
+    long_names = ["N" * 150 + "1", "N" * 150 + "2"]
+    long_args = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-07-14",
+                 "--step", "240"] + [a for name in long_names for a in ("--object", name + "=18.6,38.8")]
+    long_text = run(long_args).stdout.splitlines()
+    shown = [line for line in long_text if line.lstrip().startswith("NNNN")]
+    check(len(shown) >= 4 and all(line.endswith("...") and len(line) <= 80 for line in shown),
+          f"text: long names not marked as cut: {shown}")
+    check([o["name"] for o in night(long_args)["objects"]] == long_names, "JSON: a long name cut")
+    long_csv = list(csv.reader(io.StringIO(run(long_args + ["--format", "csv"]).stdout, newline="")))
+    check({r[5] for r in long_csv[1:]} == set(long_names), "CSV: a long name cut")
     result = run(args + ["--format", "csv"])
     records = list(csv.reader(io.StringIO(result.stdout, newline="")))
     header = records[0]
