@@ -262,11 +262,16 @@ std::string objectCell(const RowObject& o, const Column& c, bool modern) {
   return "--";
 }
 
+// The table's times to the second where the step is not a whole number of
+// minutes, so that no two rows read the same.
+bool tableSeconds(const NightPlan& plan) { return plan.resolved->request.stepSeconds % 60 != 0; }
+
 // The local time column: "21:00", wider on a night whose rows pass through
 // a repeated hour, whose readings carry the zone's abbreviation there.
 std::size_t localColumnWidth(const NightPlan& plan) {
   std::size_t width = 5;
-  for (const LocalTime& time : plan.rows) width = std::max(width, textWidth(clockReading(plan, time, false)));
+  for (const LocalTime& time : plan.rows)
+    width = std::max(width, textWidth(clockReading(plan, time, tableSeconds(plan))));
   return width;
 }
 
@@ -296,7 +301,8 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
   std::size_t count = columns.empty() ? 0 : columns.back().object - first + 1;
 
   const std::size_t localWidth = localColumnWidth(plan);
-  std::string fixedHeader = padRight("Local", localWidth + 2) + padRight("UT", 7) +
+  const std::size_t utWidth = tableSeconds(plan) ? 8 : 5;
+  std::string fixedHeader = padRight("Local", localWidth + 2) + padRight("UT", utWidth + 2) +
                             (modern ? padRight("LST", 5) + padLeft("Sun", 7) + padLeft("Moon", 7) : "");
   std::string names(fixedHeader.size(), ' '), headers = fixedHeader;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -313,7 +319,8 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
   line(w, headers);
   for (const LocalTime& time : plan.rows) {
     Row row = planRow(plan, time, first, count);
-    std::string text = padRight(clockReading(plan, time, false), localWidth) + "  " + utcText(time.utc).substr(11, 5);
+    std::string text = padRight(clockReading(plan, time, tableSeconds(plan)), localWidth) + "  " +
+                       utcText(time.utc).substr(11, utWidth);
     if (modern) {
       text += "  " + clockOfHours(*row.lst.number, false) + padLeft(cell(row.sunAltitude, Field::altitude, true), 7) +
               padLeft(cell(row.moonAltitude, Field::altitude, true), 7);
@@ -326,7 +333,7 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
 
 void writeTables(OutputWriter& w, const NightPlan& plan) {
   if (plan.rows.empty()) return;
-  std::size_t fixedWidth = (plan.modern ? 33 : 12) + localColumnWidth(plan) - 5;
+  std::size_t fixedWidth = (plan.modern ? 33 : 12) + localColumnWidth(plan) - 5 + (tableSeconds(plan) ? 3 : 0);
   if (plan.modern) {
     line(w, "Local time, UT, sidereal time, the Sun's and Moon's altitudes; for each");
     line(w, "object its hour angle, altitude, azimuth, air mass X, A for each k and");

@@ -230,7 +230,7 @@ bool takeK(Parser& parser, std::string_view value) {
 
 bool takeStep(Parser& parser, std::string_view value) {
   std::optional<double> minutes = parseDecimal(value);
-  const char* expected = "expected MINUTES: more than 0 and at most 1440, a whole number of seconds";
+  const char* expected = "expected MINUTES: more than 0 and at most 1440, in whole seconds (0.5 is 30 s)";
   if (!minutes || !(*minutes > 0) || *minutes > 1440) return reject(parser, "--step", expected);
   double seconds = *minutes * 60;
   double whole = std::floor(seconds + 0.5);
@@ -380,7 +380,8 @@ transit, setting and observing windows, and the sky at each step of the clock.
                            (the default)
   --moon-distance DEG      windows: at least this far from the Moon
   --moon-down              windows: the Moon below the horizon
-  --step MINUTES           the table's step on the local clock (default 15)
+  --step MINUTES           the table's step on the local clock, at most 1440,
+                           in whole seconds (0.5 is 30 s; default 15)
   --model MODEL            modern (the default), or calculator: in each row
                            the numbers the calculator prints
   --format FORMAT          text (the default), json, csv, or svg: the night

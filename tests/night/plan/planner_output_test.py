@@ -238,6 +238,18 @@ def main():
     tables = text.count("\nLocal  UT")
     check(tables >= 2 and len(table_lines) == tables * len(doc["rows"]),
           f"text: {len(table_lines)} table lines in {tables} tables for {len(doc['rows'])} rows")
+    # A step that is not a whole number of minutes: the table's times carry
+    # their seconds, row for row the JSON's, and no two read the same.
+    half = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-07-14",
+            "--object", "Vega", "--step", "0.5"]
+    half_rows = [r["local"][11:19] for r in night(half)["rows"]]
+    half_table = [line[:8] for line in run(half).stdout.splitlines()
+                  if len(line) > 8 and line[2] == ":" and line[5] == ":"]
+    check(half_table == half_rows and len(set(half_table)) == len(half_table) > 100,
+          f"text: a half-minute step's rows {half_table[:3]} against the JSON's {half_rows[:3]}")
+    help_text = run(["--help"]).stdout
+    check("in whole seconds" in help_text, "--help: the step's wording")
+
     # Names longer than a column: a cut name ends in "...", the full name
     # stays in JSON and CSV.
     long_names = ["N" * 150 + "1", "N" * 150 + "2"]
