@@ -32,33 +32,6 @@ std::vector<NamedStar> builtTable() {
   return stars;
 }
 
-void appendTwoDigits(std::string& text, long long value) {
-  text += static_cast<char>('0' + value / 10 % 10);
-  text += static_cast<char>('0' + value % 10);
-}
-
-// value (>= 0) as units:mm:ss with `decimals` places of seconds, rounded
-// once in the last place so that 59.999 carries into the minute.
-std::string sexagesimal(double value, int decimals, int unitDigits) {
-  double scale = decimals == 2 ? 100 : 10;
-  long long ticks = static_cast<long long>(std::round(value * 3600 * scale));
-  long long perSecond = static_cast<long long>(scale);
-  long long fraction = ticks % perSecond, seconds = ticks / perSecond;
-  std::string text;
-  std::string units = std::to_string(seconds / 3600);
-  if (static_cast<int>(units.size()) < unitDigits) text.append(unitDigits - units.size(), '0');
-  text += units;
-  text += ':';
-  appendTwoDigits(text, seconds / 60 % 60);
-  text += ':';
-  appendTwoDigits(text, seconds % 60);
-  text += '.';
-  std::string digits = std::to_string(fraction);
-  text.append(decimals - digits.size(), '0');
-  text += digits;
-  return text;
-}
-
 }  // namespace
 
 const std::vector<NamedStar>& namedStars() {
@@ -97,10 +70,9 @@ void writeStarList(std::string& text) {
   for (const NamedStar* star : sorted) {
     text += star->name;
     text.append(width + 2 - star->name.size(), ' ');
-    text += sexagesimal(star->ra, 2, 2);
+    text += sexagesimalText(star->ra, 2, false, 24);
     text += "  ";
-    text += star->dec < 0 ? '-' : '+';
-    text += sexagesimal(std::fabs(star->dec), 1, 2);
+    text += sexagesimalText(star->dec, 1, true);
     std::string magnitude = fixedDecimal(star->magnitude, 2);
     text.append(magnitude.size() < 7 ? 7 - magnitude.size() : 1, ' ');
     text += magnitude;

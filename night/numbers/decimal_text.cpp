@@ -368,4 +368,32 @@ std::string numberText(std::optional<double> value, int decimals) {
   return text;
 }
 
+std::string sexagesimalText(double value, int secondDecimals, bool sign, int wrap) {
+  const int decimals = secondDecimals < 0 ? 0 : secondDecimals > 2 ? 2 : secondDecimals;
+  const std::int64_t perSecond = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+  std::int64_t ticks =
+      static_cast<std::int64_t>(std::floor(std::fabs(value) * 3600 * static_cast<double>(perSecond) + 0.5));
+  std::string text = sign ? (value < 0 && ticks > 0 ? "-" : "+") : "";
+  if (wrap > 0) ticks %= static_cast<std::int64_t>(wrap) * 3600 * perSecond;
+  const std::int64_t seconds = ticks / perSecond, fraction = ticks % perSecond;
+  auto twoDigits = [&](std::int64_t n) {
+    text += static_cast<char>('0' + n / 10 % 10);
+    text += static_cast<char>('0' + n % 10);
+  };
+  const std::string units = std::to_string(seconds / 3600);
+  if (units.size() < 2) text += '0';
+  text += units;
+  text += ':';
+  twoDigits(seconds / 60 % 60);
+  text += ':';
+  twoDigits(seconds % 60);
+  if (decimals > 0) {
+    std::string digits = std::to_string(fraction);
+    text += '.';
+    text.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
+    text += digits;
+  }
+  return text;
+}
+
 }  // namespace quelmaris::night

@@ -30,4 +30,12 @@ std::optional<double> parseDecimal(std::string_view text);
 // "null" when there is no finite value (as JSON writes a missing number).
 std::string numberText(std::optional<double> value, int decimals);
 
+// value as [sign]UU:MM:SS.s, with secondDecimals (0 to 2) places of
+// seconds, rounded once in the last place (halves away from zero) so that
+// 59.999 carries into the minute and on; with `sign`, '+' or '-' first ('-'
+// only where the rounded value is not zero); with wrap > 0 the units are
+// taken modulo wrap (24 for hours of right ascension: 23:59:59.999 is
+// 00:00:00.00). The units have at least two digits.
+std::string sexagesimalText(double value, int secondDecimals, bool sign, int wrap = 0);
+
 }  // namespace quelmaris::night

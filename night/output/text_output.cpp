@@ -44,24 +44,6 @@ std::string shortName(std::string_view name, std::size_t width) {
 
 std::string fixed(double value, int decimals) { return fixedDecimal(value, decimals); }
 
-// An angle as sign, degrees, minutes and seconds ("+38:47:01.3"), or hours
-// for a right ascension ("18:36:56.34").
-std::string sexagesimal(double value, bool sign, int secondDecimals) {
-  static constexpr double scales[] = {1, 10, 100};
-  double scale = scales[secondDecimals < 0 ? 0 : secondDecimals > 2 ? 2 : secondDecimals];
-  double total = std::floor(std::fabs(value) * 3600 * scale + 0.5);
-  double secondsPart = std::fmod(total, 60 * scale);
-  double wholeMinutes = (total - secondsPart) / (60 * scale);
-  std::string text = sign ? (value < 0 && total > 0 ? "-" : "+") : "";
-  std::string degrees = fixed(std::floor(wholeMinutes / 60), 0);
-  std::string minutes = fixed(std::fmod(wholeMinutes, 60), 0);
-  std::string seconds = fixed(secondsPart / scale, secondDecimals);
-  text += (degrees.size() < 2 ? "0" : "") + degrees + ":" + (minutes.size() < 2 ? "0" : "") + minutes +
-          ":" + (seconds.size() < static_cast<std::size_t>(secondDecimals ? 3 + secondDecimals : 2) ? "0" : "") +
-          seconds;
-  return text;
-}
-
 const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
                                 "Saturday"};
 
@@ -178,8 +160,8 @@ void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
   line(w, shortName(typed.name, textColumns));
-  std::string place = "  RA " + sexagesimal(typed.ra.value, false, 2) + ", Dec " +
-                      sexagesimal(typed.dec.value, true, 1) + " (J2000)";
+  std::string place = "  RA " + sexagesimalText(typed.ra.value, 2, false, 24) + ", Dec " +
+                      sexagesimalText(typed.dec.value, 1, true) + " (J2000)";
   if (!plan.modern) {
     line(w, place);
     line(w, "");

@@ -250,6 +250,11 @@ def main():
     help_text = run(["--help"]).stdout
     check("in whole seconds" in help_text, "--help: the step's wording")
 
+    # A place that rounds up to the next unit: carried, and RA wrapped at 24.
+    carried = run(["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-07-14",
+                   "--object", "X=23:59:59.999,-0:59:59.96", "--step", "1440"]).stdout
+    check("RA 00:00:00.00, Dec -01:00:00.0 (J2000)" in carried, "text: RA 23:59:59.999 not carried to 00:00:00.00")
+
     # Names longer than a column: a cut name ends in "...", the full name
     # stays in JSON and CSV.
     long_names = ["N" * 150 + "1", "N" * 150 + "2"]

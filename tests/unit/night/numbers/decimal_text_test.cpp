@@ -55,6 +55,32 @@ TEST(DecimalText, FixedDecimalRoundsTheExactBinaryValue) {
   EXPECT_EQ(fixedDecimal(-std::numeric_limits<double>::infinity(), 0), "null");
 }
 
+// Rounded once in the last place, then split: no 60 in a field, and hours
+// of right ascension wrap at 24.
+TEST(DecimalText, SexagesimalTextCarriesAndWraps) {
+  struct Case {
+    double value;
+    int decimals;
+    bool sign;
+    int wrap;
+    const char* text;
+  };
+  const Case cases[] = {
+      {23.0 + 59.0 / 60 + 59.999 / 3600, 2, false, 24, "00:00:00.00"},  // 23:59:59.999
+      {23.0 + 59.0 / 60 + 59.994 / 3600, 2, false, 24, "23:59:59.99"},
+      {10.0 + 59.95 / 3600, 1, false, 0, "10:01:00.0"},                  // 10:00:59.95
+      {-(89.0 + 59.0 / 60 + 59.96 / 3600), 1, true, 0, "-90:00:00.0"},
+      {-0.01 / 3600, 1, true, 0, "+00:00:00.0"},                          // rounds to zero: no '-'
+      {38.0 + 47.0 / 60 + 1.3 / 3600, 1, true, 0, "+38:47:01.3"},
+      {12.5, 0, false, 0, "12:30:00"},
+      {123.25, 0, true, 0, "+123:15:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(sexagesimalText(c.value, c.decimals, c.sign, c.wrap), c.text);
+  }
+}
+
 TEST(DecimalText, ParseDecimalRejectsWhatIsNotADecimalNumber) {
   const char* texts[] = {"",     "+",     "-",    ".",    "-.",    "+.e1", "e5",   "1e",   "1e+",  "1E-",
                          " 1",   "1 ",    "1\n",  "0x10", "0x1p3", "inf",  "-inf", "nan",  "NaN",  "1..2",
