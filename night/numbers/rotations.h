@@ -81,5 +81,11 @@ inline double wrapTwoPi(double angle) {
   double a = std::fmod(angle, twoPi);
   return a < 0 ? a + twoPi : a;
 }
+// degrees reduced to 0..360 (exactly, by fmod), then radians.
+inline double reducedDegrees(double degrees) {
+  double d = std::fmod(degrees, 360.0);
+  if (d < 0) d += 360.0;
+  return d * degree;
+}
 
 }  // namespace quelmaris::night

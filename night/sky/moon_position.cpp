@@ -5,15 +5,6 @@
 #include "night/sky/moon_series_table.h"
 
 namespace quelmaris::night {
-namespace {
-
-double reducedDegrees(double degrees) {
-  double d = std::fmod(degrees, 360.0);
-  if (d < 0) d += 360.0;
-  return d * degree;
-}
-
-}  // namespace
 
 MoonEcliptic moonGeocentric(double T) {
   double T2 = T * T, T3 = T2 * T, T4 = T3 * T;

@@ -54,12 +54,6 @@ constexpr NutationTerm nutationTerms[] = {
     {2, 0, -1, 2, 1, -10, 0, 5, 0},
 };
 
-// degrees reduced to 0..360, then radians.
-double reducedDegrees(double degrees) {
-  double d = std::fmod(degrees, 360.0);
-  if (d < 0) d += 360.0;
-  return d * degree;
-}
 
 }  // namespace
 
