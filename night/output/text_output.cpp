@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "night/numbers/decimal_text.h"
-#include "night/numbers/double_math.h"
 #include "night/output/time_text.h"
 
 namespace quelmaris::night {
@@ -191,7 +190,7 @@ void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
                 ", best " + eventClock(plan, window.best) + ", air mass " + fixed(window.bestAirmass, 3));
     for (std::size_t k = 0; k < window.bestExtinction.size(); ++k) {
       double extinction = window.bestExtinction[k];
-      line(w, "           k " + kFields[k] + ": A " + fixed(power(10, -0.4 * extinction), 4) + ", " +
+      line(w, "           k " + kFields[k] + ": A " + fixed(window.bestTransmissivity[k], 4) + ", " +
                   fixed(extinction, 3) + " mag beyond the zenith");
     }
   }

@@ -281,7 +281,10 @@ Window makeWindow(const FixedObject& object, Interval interval, Instant transit,
   w.best = best;
   double altitude = object.altitudeAt(object.hourAngle(best));
   w.bestAirmass = youngAirmass(sine(std::max(0.0, altitude)));
-  for (double coefficient : k) w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
+  for (double coefficient : k) {
+    w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
+    w.bestTransmissivity.push_back(transmissivity(coefficient, w.bestAirmass));
+  }
   return w;
 }
 

@@ -66,7 +66,8 @@ struct MoonEvents {
 struct Window {
   Instant start = 0, end = 0, best = 0;
   double bestAirmass = 0;
-  std::vector<double> bestExtinction;  // k (X - 1) per k, magnitudes
+  std::vector<double> bestExtinction;      // k (X - 1) per k, magnitudes
+  std::vector<double> bestTransmissivity;  // 10^(-0.4 k (X - 1)) per k
 };
 
 struct ObjectNight {
