@@ -3,8 +3,6 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr Seconds secondsPerDay = 86400;
-
 void appendDigits(std::string& text, std::int64_t value, int width) {
   std::string digits = std::to_string(value);
   if (static_cast<int>(digits.size()) < width) text.append(width - digits.size(), '0');

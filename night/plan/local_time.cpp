@@ -1,11 +1,6 @@
 #include "night/plan/local_time.h"
 
 namespace quelmaris::night {
-namespace {
-
-constexpr Seconds secondsPerDay = 86400;
-
-}  // namespace
 
 std::vector<ClockPeriod> clockOf(const TimeZone& zone, Seconds from, Seconds to) {
   ZoneOffset first = offsetAt(zone, from);

@@ -5,11 +5,10 @@
 
 #include "night/catalogues/named_stars.h"
 #include "night/numbers/decimal_text.h"
+#include "night/sky/delta_t.h"
 
 namespace quelmaris::night {
 namespace {
-
-constexpr Seconds secondsPerDay = 86400;
 
 
 // The changes in [from, to) of the offset from UTC (a change of name alone
@@ -76,7 +75,7 @@ NightPlan planNight(const ResolvedNight& resolved) {
   stars.reserve(request.objects.size());
   // A named star moved by its proper motion from epoch J2000.0 to the
   // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
-  double years = (static_cast<double>(midnight) - 946728000.0) / (365.25 * 86400.0);
+  double years = (static_cast<double>(midnight) - j2000Instant) / (365.25 * 86400.0);
   for (const TypedObject& object : request.objects) {
     Star star{object.name, object.ra.value, object.dec.value};
     moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);

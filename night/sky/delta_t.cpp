@@ -37,11 +37,11 @@ double decimalYear(double instant) {
   return 2000.0 + (instant - 946684800.0) / (365.2425 * 86400.0);
 }
 
-double daysUt1FromJ2000(double instant) { return (instant - 946728000.0) / 86400.0; }
+double daysUt1FromJ2000(double instant) { return (instant - j2000Instant) / 86400.0; }
 
 double centuriesTtFromJ2000(double instant) {
   double tt = instant + deltaT(decimalYear(instant));
-  return (tt - 946728000.0) / (86400.0 * 36525.0);
+  return (tt - j2000Instant) / (86400.0 * 36525.0);
 }
 
 }  // namespace quelmaris::night

@@ -8,6 +8,9 @@
 
 namespace quelmaris::night {
 
+// J2000.0, 2000-01-01T12:00, as an instant.
+inline constexpr double j2000Instant = 946728000.0;
+
 // Delta T = TT - UT1 in seconds at a decimal year (1900..2150).
 double deltaT(double year);
 

@@ -11,6 +11,7 @@ namespace quelmaris::night {
 // local clock counted the same way from its own 1970-01-01 00:00 (a local
 // reading).
 using Seconds = std::int64_t;
+inline constexpr Seconds secondsPerDay = 86400;
 
 struct CivilDate {
   int year = 1970;

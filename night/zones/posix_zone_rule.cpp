@@ -5,7 +5,6 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr Seconds secondsPerDay = 86400;
 // About 317000 years either side of 1970: far beyond any date the planner
 // is given, near enough that no day count overflows.
 constexpr Seconds instantLimit = 10'000'000'000'000;

@@ -11,7 +11,6 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr Seconds secondsPerDay = 86400;
 // Local readings further from 1970 than this (some 36 billion years) are
 // instants of none, so that no arithmetic on them overflows.
 constexpr Seconds localLimit = Seconds{1} << 60;
