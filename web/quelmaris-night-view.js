@@ -101,9 +101,25 @@
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
+  // The arguments as entry/night_web_main.cpp reads them: each its UTF-8
+  // length in four bytes, least significant first, then its bytes, so that
+  // no character of a value (a NUL among them) can end it.
+  function encodeArguments(args) {
+    const parts = args.map((arg) => encoder.encode(arg));
+    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + 4 + part.length, 0));
+    const lengths = new DataView(bytes.buffer);
+    let at = 0;
+    for (const part of parts) {
+      lengths.setUint32(at, part.length, true);
+      bytes.set(part, at + 4);
+      at += 4 + part.length;
+    }
+    return bytes;
+  }
+
   // Runs the planner with these arguments; { status, output, error }.
   function runPlanner(module, args) {
-    const bytes = encoder.encode(args.map((arg) => arg + '\0').join(''));
+    const bytes = encodeArguments(args);
     const pointer = module._quelmaris_night_input(bytes.length);
     module.HEAPU8.set(bytes, pointer);
     const status = module._quelmaris_night_run(bytes.length, Math.floor(Date.now() / 1000));
