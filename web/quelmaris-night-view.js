@@ -5,12 +5,14 @@
 // which the page lays out as text (header, events, windows, table), and
 // --format svg, the planner's own chart, parsed as SVG and imported as
 // nodes. Everything that comes from the form, the link or the storage is
-// only ever text: arguments to the planner, or textContent.
+// only ever text: each value one argument to the planner, which refuses
+// what it cannot take in its own words, or textContent.
 //
-// The site and the objects are kept in localStorage. The link to a night
-// (?site=...&zone=...&date=...&object=...) carries the zone and the date the
-// planner resolved, so that it gives the same night to anyone; opening it
-// fills the form and runs it.
+// The site and the objects are kept in localStorage when the form is
+// planned. The link to a night (?site=...&zone=...&date=...&object=...)
+// carries the zone and the date the planner resolved, so that it gives the
+// same night to anyone; opening it fills the form and shows its night, and
+// leaves what the browser keeps as it was.
 (function () {
   'use strict';
 
@@ -139,33 +141,58 @@
     }
   }
 
-  // The object lines of the textarea: blank lines and # comments left out.
+  // A night's request: the values the planner is given, from the form or
+  // from a link. { latitude, longitude, height, zone, date, objects: [line,
+  // ...], k, minAltitude, maxAirmass, dark, moonDistance, moonDown, step }.
+
+  const optionNames = [['k', '--k'], ['minAltitude', '--min-altitude'], ['maxAirmass', '--max-airmass'],
+    ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']];
+
+  // Blanks around a value typed in the form.
+  function trimmed(text) {
+    return text.replace(/^ +| +$/g, '');
+  }
+
+  // The object lines of the textarea, as the planner reads an objects file:
+  // each line without the blanks around it, blank lines and # comments
+  // left out.
   function objectLines(text) {
-    return text.split(/\r?\n/).map((line) => line.trim()).filter((line) => line && !line.startsWith('#'));
+    return text.split('\n').map((line) => line.replace(/^[ \t\r]+|[ \t\r]+$/g, ''))
+      .filter((line) => line && !line.startsWith('#'));
   }
 
-  // The form as the planner's arguments (without --format).
-  function argumentsOf(values) {
-    let site = `${values.latitude.trim()},${values.longitude.trim()}`;
-    if (values.height.trim()) site += `,${values.height.trim()}`;
-    const args = ['--site', site, '--zone', values.zone.trim() || browserZone()];
-    if (values.date.trim()) args.push('--date', values.date.trim());
-    for (const line of objectLines(values.objects)) args.push('--object', line);
-    const optional = [['k', '--k'], ['minAltitude', '--min-altitude'], ['maxAirmass', '--max-airmass'],
-      ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']];
-    for (const [name, option] of optional) {
-      if (values[name].trim()) args.push(option, values[name].trim());
-    }
-    if (values.moonDown) args.push('--moon-down');
-    return args;
-  }
-
-  function formValues() {
-    const values = {};
+  // The form's values as a request; { request } or { error }. The site's
+  // three fields are joined by commas into one argument, so a comma in one
+  // of them would be read as the next.
+  function requestOfForm() {
+    const request = {};
     for (const [name, field] of Object.entries(fields)) {
-      values[name] = field.type === 'checkbox' ? field.checked : field.value;
+      if (name === 'objects') request.objects = objectLines(field.value);
+      else if (field.type === 'checkbox') request[name] = field.checked;
+      else request[name] = trimmed(field.value);
     }
-    return values;
+    if (!request.latitude || !request.longitude) return { error: 'The site needs a latitude and a longitude.' };
+    for (const name of ['latitude', 'longitude', 'height']) {
+      if (request[name].includes(',')) {
+        return { error: `The ${name} "${request[name]}" holds a comma: a decimal point (40.5) or D:M:S (40:30:00).` };
+      }
+    }
+    return { request };
+  }
+
+  // The planner's arguments (without --format); another step if given.
+  function argumentsOf(request, step = request.step) {
+    let site = `${request.latitude},${request.longitude}`;
+    if (request.height) site += `,${request.height}`;
+    const args = ['--site', site, '--zone', request.zone || browserZone()];
+    if (request.date) args.push('--date', request.date);
+    for (const object of request.objects) args.push('--object', object);
+    for (const [name, option] of optionNames) {
+      const value = name === 'step' ? step : request[name];
+      if (value) args.push(option, value);
+    }
+    if (request.moonDown) args.push('--moon-down');
+    return args;
   }
 
   function fill(values) {
@@ -175,6 +202,15 @@
       else field.value = values[name];
     }
   }
+
+  // The form showing a request (the select's first choice is the planner's
+  // default, astronomical).
+  function fillWith(request) {
+    const values = { ...request, objects: request.objects.join('\n') };
+    values.dark = ['civil', 'nautical'].includes(request.dark) ? request.dark : '';
+    fill(values);
+  }
+
 
   // -------------------------------------------------------------------------
   // Submit: the JSON and the chart
@@ -193,14 +229,11 @@
     state.runs += 1;
   }
 
-  async function plan() {
+  // Plans a request: from the form (kept in the browser when planned) or
+  // from a link (nothing kept).
+  async function plan(request, { fromForm }) {
     state.submittedAt = performance.now();
     state.drawnAt = undefined;
-    const values = formValues();
-    if (!values.latitude.trim() || !values.longitude.trim()) {
-      refuse('The site needs a latitude and a longitude.');
-      return;
-    }
     let module;
     try {
       module = await loadPlanner();
@@ -209,7 +242,7 @@
       refuse(`The planner could not be loaded in this browser: ${error.message}.`);
       return;
     }
-    const args = argumentsOf(values);
+    const args = argumentsOf(request);
     const json = runPlanner(module, [...args, '--format', 'json']);
     if (json.status !== 0) {
       refuse(json.error || `The planner stopped with status ${json.status}.`);
@@ -226,10 +259,10 @@
     state.lastArgs = args;
     state.lastJson = json.output;
     state.night = night;
-    keep(values);
-    renderNight(night, values);
+    if (fromForm) keep();
+    renderNight(night, request);
     drawChart(module);
-    setLink(values, night);
+    setLink(request, night);
     result.hidden = false;
     if (window.matchMedia('(max-width: 700px)').matches) formBox.open = false;
     state.runs += 1;
@@ -266,7 +299,9 @@
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
-    plan();
+    const fromForm = requestOfForm();
+    if (fromForm.error) refuse(fromForm.error);
+    else plan(fromForm.request, { fromForm: true });
   });
 
   // -------------------------------------------------------------------------
@@ -423,9 +458,10 @@
 
   const siteAndObjects = ['latitude', 'longitude', 'height', 'objects'];
 
-  function keep(values) {
+  // The form's site and objects, as typed.
+  function keep() {
     const kept = {};
-    for (const name of siteAndObjects) kept[name] = values[name];
+    for (const name of siteAndObjects) kept[name] = fields[name].value;
     try {
       localStorage.setItem(storageKey, JSON.stringify(kept));
     } catch (e) {
@@ -459,22 +495,22 @@
     }
   }
 
-  // Link parameters and the form fields they fill.
+  // Link parameters and the request's values they give.
   const linkNames = [['k', 'k'], ['min-altitude', 'minAltitude'], ['max-airmass', 'maxAirmass'], ['dark', 'dark'],
     ['moon-distance', 'moonDistance'], ['step', 'step']];
 
-  function setLink(values, night) {
+  function setLink(request, night) {
     const query = new URLSearchParams();
-    let site = `${values.latitude.trim()},${values.longitude.trim()}`;
-    if (values.height.trim()) site += `,${values.height.trim()}`;
+    let site = `${request.latitude},${request.longitude}`;
+    if (request.height) site += `,${request.height}`;
     query.set('site', site);
     query.set('zone', night.zone);
     query.set('date', night.date);
-    for (const line of objectLines(values.objects)) query.append('object', line);
+    for (const object of request.objects) query.append('object', object);
     for (const [parameter, name] of linkNames) {
-      if (values[name].trim()) query.set(parameter, values[name].trim());
+      if (request[name]) query.set(parameter, request[name]);
     }
-    if (values.moonDown) query.set('moon-down', '1');
+    if (request.moonDown) query.set('moon-down', '1');
     const url = new URL(location.href);
     url.search = query.toString();
     url.hash = '';
@@ -482,31 +518,30 @@
     link.hidden = false;
   }
 
-  // The form's values from a link; { values } or { error }.
-  function valuesOfLink(query) {
+  // A link's night as a request; { request } or { error }. Each value is
+  // taken as it stands, each object one --object, for the planner to take
+  // or refuse.
+  function requestOfLink(query) {
     const known = new Set(['site', 'zone', 'date', 'object', 'moon-down', 'grid', ...linkNames.map(([p]) => p)]);
     for (const name of query.keys()) {
       if (!known.has(name)) return { error: `the link's "${name}" is not a setting of the night` };
     }
-    for (const name of ['site', 'zone', 'date', ...linkNames.map(([p]) => p)]) {
+    for (const name of ['site', 'zone', 'date', 'moon-down', ...linkNames.map(([p]) => p)]) {
       if (query.getAll(name).length > 1) return { error: `the link gives "${name}" more than once` };
     }
     const site = query.get('site').split(',');
     if (site.length < 2 || site.length > 3) return { error: 'the link\'s site is not LATITUDE,LONGITUDE[,HEIGHT]' };
-    const values = {
-      latitude: site[0], longitude: site[1], height: site[2] || '',
-      zone: query.get('zone') || '', date: query.get('date') || '',
-      objects: query.getAll('object').join('\n'),
-      moonDown: query.has('moon-down'),
-    };
     if (query.has('moon-down') && query.get('moon-down') !== '1') {
       return { error: 'the link\'s moon-down is not 1' };
     }
-    for (const [parameter, name] of linkNames) values[name] = query.get(parameter) || '';
-    if (values.dark && ![...fields.dark.options].some((option) => option.value === values.dark)) {
-      return { error: `the link's dark is not civil, nautical or astronomical` };
-    }
-    return { values };
+    const request = {
+      latitude: site[0], longitude: site[1], height: site[2] || '',
+      zone: query.get('zone') || '', date: query.get('date') || '',
+      objects: query.getAll('object'),
+      moonDown: query.has('moon-down'),
+    };
+    for (const [parameter, name] of linkNames) request[name] = query.get(parameter) || '';
+    return { request };
   }
 
   // -------------------------------------------------------------------------
@@ -538,15 +573,15 @@
     show(true);
     let fromLink;
     try {
-      fromLink = valuesOfLink(query);
+      fromLink = requestOfLink(query);
     } catch (e) {
       fromLink = { error: 'the link could not be read' };
     }
     if (fromLink.error) {
       say(`This link was not used: ${fromLink.error}.`);
     } else {
-      fill(fromLink.values);
-      plan();
+      fillWith(fromLink.request);
+      plan(fromLink.request, { fromForm: false });
     }
   }
 })();

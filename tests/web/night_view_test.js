@@ -408,3 +408,150 @@ test('"use my location": only where the browser has geolocation, asked only on t
     await context.close();
   }
 });
+
+// ---------------------------------------------------------------------------
+// Nights opened by link.
+
+// A night as the planner's arguments and as a link's query.
+function nightArgs(night) {
+  const args = ['--site', night.site, '--zone', night.zone, '--date', night.date];
+  for (const object of night.objects) args.push('--object', object);
+  for (const [name, option] of [['k', '--k'], ['maxAirmass', '--max-airmass'], ['minAltitude', '--min-altitude'],
+    ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']]) {
+    if (night[name]) args.push(option, night[name]);
+  }
+  return args;
+}
+
+function nightQuery(night) {
+  const query = new URLSearchParams({ site: night.site, zone: night.zone, date: night.date });
+  for (const object of night.objects) query.append('object', object);
+  for (const [name, parameter] of [['k', 'k'], ['maxAirmass', 'max-airmass'], ['minAltitude', 'min-altitude'],
+    ['dark', 'dark'], ['moonDistance', 'moon-distance'], ['step', 'step']]) {
+    if (night[name]) query.set(parameter, night[name]);
+  }
+  return query.toString();
+}
+
+// Opens a link in a browser context of its own (its own storage) and waits
+// until its night is shown or refused.
+async function openLink(query, { context } = {}) {
+  const own = context || await chromium.browser.createBrowserContext();
+  const { page, problems } = await openPage(own, { query });
+  const view = await waitForRuns(page, 1);
+  return { page, problems, view, close: () => (context ? page.close() : own.close()) };
+}
+
+const readmeNight = {
+  site: '40.4461,-79.9822,300', zone: 'America/New_York', date: '2020-07-14', objects: ['Vega'], k: '0.2',
+  maxAirmass: '2',
+};
+test('a link shows its night and leaves the site and objects kept in the browser as they were', async () => {
+  const context = await chromium.browser.createBrowserContext();
+  try {
+    const { page, problems } = await openNightView(context);
+    await fillAndPlan(page, { latitude: '52.52', longitude: '13.405', height: '', zone: 'Europe/Berlin',
+      date: '2021-03-27', objects: ['Deneb', 'Altair'] });
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
+    const stored = () => page.evaluate(() => localStorage.getItem('quelmaris-night-form'));
+    const kept = await stored();
+    assert.deepEqual(JSON.parse(kept), { latitude: '52.52', longitude: '13.405', height: '', objects: 'Deneb\nAltair' });
+
+    // Someone's link: its night, its site and objects in the form, and the
+    // storage as it was.
+    await page.goto(new URL(`?${nightQuery(readmeNight)}`, page.url()).href, { waitUntil: 'load' });
+    const view = await waitForRuns(page, 1);
+    assert.equal(view.lastJson, runNative([...nightArgs(readmeNight), '--format', 'json']).output);
+    assert.equal(await page.$eval('#nv-objects', (field) => field.value), 'Vega');
+    assert.equal(await stored(), kept);
+
+    // The page opened again without a link: the kept site and objects.
+    await page.goto(page.url().replace(/\?.*$/, ''), { waitUntil: 'load' });
+    await page.click('#show-night-view');
+    assert.deepEqual(await page.evaluate(() => ['nv-latitude', 'nv-longitude', 'nv-objects']
+      .map((id) => document.getElementById(id).value)), ['52.52', '13.405', 'Deneb\nAltair']);
+
+    // Planned from the form, the link's site and objects are the user's.
+    await page.goto(new URL(`?${nightQuery(readmeNight)}`, page.url()).href, { waitUntil: 'load' });
+    await waitForRuns(page, 1);
+    await page.click('#nv-plan');
+    await waitForRuns(page, 2);
+    assert.deepEqual(JSON.parse(await stored()),
+      { latitude: '40.4461', longitude: '-79.9822', height: '300', objects: 'Vega' });
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a value with a control character is one argument, refused in the planner\'s words; a link\'s dark is the planner\'s',
+  async () => {
+    const base = { site: '40.4461,-79.9822,300', zone: 'America/New_York', date: '2020-07-14', objects: ['Vega'] };
+    const nativeError = (night) => {
+      const run = runNative([...nightArgs(night), '--format', 'json']);
+      assert.equal(run.status, 2, run.output);
+      return run.error;
+    };
+    const cases = [
+      // A NUL, which no native command line can hold: the refusal the
+      // planner gives a name with any control character.
+      [{ ...base, objects: ['Vega\0--model\0calculator'] },
+        'quelmaris-night: --object: the name "Vega\\x00--model\\x00calculator" holds a control character ' +
+        '(the 1st --object)'],
+      [{ ...base, objects: ['Vega', 'A\tB'] }, nativeError({ ...base, objects: ['Vega', 'A\tB'] })],
+      [{ ...base, objects: ['Vega\n--model calculator'] }, nativeError({ ...base, objects: ['Vega\n--model calculator'] })],
+      [{ ...base, site: '40\u0001--model,-79.9822' }, nativeError({ ...base, site: '40\u0001--model,-79.9822' })],
+      [{ ...base, zone: 'UTC\u0001--model' }, nativeError({ ...base, zone: 'UTC\u0001--model' })],
+      [{ ...base, date: '2020-07-14\0' }, nativeError({ ...base, date: '2020-07-14\u0001' })],
+      [{ ...base, k: '0.2\0--model\0calculator' }, nativeError({ ...base, k: '0.2\u0001' })],
+      [{ ...base, dark: 'bright' }, nativeError({ ...base, dark: 'bright' })],
+    ];
+    for (const [night, expected] of cases) {
+      const opened = await openLink(nightQuery(night));
+      try {
+        const shown = await opened.page.evaluate(() => ({
+          message: document.getElementById('nv-message').textContent,
+          night: !document.getElementById('nv-result').hidden,
+          link: !document.getElementById('nv-link').hidden,
+          json: window.quelmarisNightView.lastJson,
+        }));
+        assert.deepEqual(shown, { message: expected, night: false, link: false, json: null }, JSON.stringify(night));
+        assert.deepEqual(opened.problems, []);
+      } finally {
+        await opened.close();
+      }
+    }
+
+    // The same NUL kept in the browser's storage, planned from the form.
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const { page } = await openNightView(context);
+      await page.evaluate(() => localStorage.setItem('quelmaris-night-form',
+        JSON.stringify({ latitude: '40.4461', longitude: '-79.9822', height: '300', objects: 'Vega\0--model\0calculator' })));
+      await page.reload({ waitUntil: 'load' });
+      await page.click('#show-night-view');
+      await fillAndPlan(page, { zone: 'America/New_York', date: '2020-07-14' });
+      assert.equal(await page.$eval('#nv-message', (m) => m.textContent), cases[0][1]);
+      // A field of the site holding the comma that joins them: refused,
+      // not read as the next field (40, 5 and -79.9822 as the height).
+      await fillAndPlan(page, { latitude: '40,5', objects: ['Vega'] });
+      assert.equal(await page.$eval('#nv-message', (m) => m.textContent),
+        'The latitude "40,5" holds a comma: a decimal point (40.5) or D:M:S (40:30:00).');
+      assert.equal(await page.$eval('#nv-result', (r) => r.hidden), true);
+    } finally {
+      await context.close();
+    }
+
+    // Every dark the planner takes, astronomical (its default) among them.
+    for (const dark of ['astronomical', 'nautical', 'civil']) {
+      const night = { ...base, dark };
+      const opened = await openLink(nightQuery(night));
+      try {
+        assert.equal(opened.view.lastError, null, `dark=${dark}: ${opened.view.lastError}`);
+        assert.equal(opened.view.lastJson, runNative([...nightArgs(night), '--format', 'json']).output);
+        assert.equal(await opened.page.$eval('#nv-dark', (select) => select.selectedOptions[0].textContent), dark);
+      } finally {
+        await opened.close();
+      }
+    }
+  });
