@@ -1,12 +1,16 @@
 // The Night view: the night planner (quelmaris-night.js, the planner built
 // to WebAssembly, loaded when the view is first opened) run from a form.
 //
-// A submit runs the planner twice with the same arguments: --format json,
-// which the page lays out as text (header, events, windows, table), and
-// --format svg, the planner's own chart, parsed as SVG and imported as
-// nodes. Everything that comes from the form, the link or the storage is
-// only ever text: each value one argument to the planner, which refuses
-// what it cannot take in its own words, or textContent.
+// A night is the planner run with the same arguments in three formats:
+// --format text, whose lines the page lays out (the header, the Sun and the
+// Moon, each object's block, and the table's cells in an HTML table), so
+// that every figure reads as the native planner prints it; --format json,
+// from which the page takes only the zone and the date it resolved (for the
+// link) and the objects' names; and --format svg, the planner's own chart,
+// parsed as SVG and imported as nodes. Everything that comes from the form,
+// the link or the storage is only ever text: each value one argument to the
+// planner, which refuses what it cannot take in its own words, or
+// textContent.
 //
 // The site and the objects are kept in localStorage when the form is
 // planned. The link to a night (?site=...&zone=...&date=...&object=...)
@@ -50,6 +54,7 @@
     runs: 0,          // submits that have finished (drawn or refused)
     lastArgs: null,   // the arguments of the last run, without --format
     lastJson: null,   // the planner's JSON, as it wrote it
+    lastText: null,   // the planner's text, as it wrote it
     lastSvg: null,    // the planner's SVG, as it wrote it
     lastError: null,  // the planner's one line, or the page's own message
     submittedAt: undefined,
@@ -141,6 +146,7 @@
     }
   }
 
+  // -------------------------------------------------------------------------
   // A night's request: the values the planner is given, from the form or
   // from a link. { latitude, longitude, height, zone, date, objects: [line,
   // ...], k, minAltitude, maxAirmass, dark, moonDistance, moonDown, step }.
@@ -180,16 +186,15 @@
     return { request };
   }
 
-  // The planner's arguments (without --format); another step if given.
-  function argumentsOf(request, step = request.step) {
+  // The planner's arguments (without --format).
+  function argumentsOf(request) {
     let site = `${request.latitude},${request.longitude}`;
     if (request.height) site += `,${request.height}`;
     const args = ['--site', site, '--zone', request.zone || browserZone()];
     if (request.date) args.push('--date', request.date);
     for (const object of request.objects) args.push('--object', object);
     for (const [name, option] of optionNames) {
-      const value = name === 'step' ? step : request[name];
-      if (value) args.push(option, value);
+      if (request[name]) args.push(option, request[name]);
     }
     if (request.moonDown) args.push('--moon-down');
     return args;
@@ -211,9 +216,8 @@
     fill(values);
   }
 
-
   // -------------------------------------------------------------------------
-  // Submit: the JSON and the chart
+  // Plan: the text, the JSON and the chart
 
   function say(text) {
     message.textContent = text;
@@ -248,19 +252,28 @@
       refuse(json.error || `The planner stopped with status ${json.status}.`);
       return;
     }
+    const text = runPlanner(module, [...args, '--format', 'text']);
+    if (text.status !== 0) {
+      refuse(text.error || `The planner stopped with status ${text.status}.`);
+      return;
+    }
     let night;
+    let layout;
     try {
       night = JSON.parse(json.output);
+      layout = readText(text.output, night);
     } catch (error) {
+      console.error(error);
       refuse('The planner\'s answer could not be read.');
       return;
     }
     say('');
     state.lastArgs = args;
     state.lastJson = json.output;
+    state.lastText = text.output;
     state.night = night;
     if (fromForm) keep();
-    renderNight(night, request);
+    renderNight(layout, night);
     drawChart(module);
     setLink(request, night);
     result.hidden = false;
@@ -305,7 +318,87 @@
   });
 
   // -------------------------------------------------------------------------
-  // The night laid out as text
+  // The planner's text read into its parts: { title, almanac: [line, ...],
+  // objects: [[line, ...], ...], caption: [line, ...], table }. The text is
+  // blocks of lines between blank lines: the header; the Sun and the Moon
+  // (not in the calculator's model); a block for each object; then, when
+  // the night has rows, the table's caption and its tables, as many as the
+  // 80 columns need, each the objects' names, the columns' names and a line
+  // for each row.
+
+  function readText(text, night) {
+    const blocks = [];
+    let block = [];
+    for (const line of text.split('\n')) {
+      if (line !== '') {
+        block.push(line);
+      } else if (block.length) {
+        blocks.push(block);
+        block = [];
+      }
+    }
+    if (block.length) blocks.push(block);
+    const modern = night.model === 'modern';
+    const [title, ...header] = blocks.shift();
+    const almanac = [...header, ...(modern ? blocks.shift() : [])];
+    const objects = blocks.splice(0, night.objects.length);
+    if (objects.length !== night.objects.length) throw new Error('fewer object blocks than objects');
+    const caption = blocks.shift() || [];
+    return { title, almanac, objects, caption, table: blocks.length ? joinTables(blocks, modern) : null };
+  }
+
+  // The text's tables as one: { heads, groups: [{ label, span }], rows }.
+  // Each text table repeats the clock's columns (Local, UT, and for the
+  // modern model LST, Sun and Moon) and goes on with the objects' columns;
+  // an object's columns begin with HA (ELEV in the calculator's model) and
+  // may go on in the next table. Every cell is a word but the local time,
+  // which carries the zone's abbreviation in a repeated hour; its width is
+  // up to the UT column's name.
+  function joinTables(tables, modern) {
+    const clockColumns = modern ? 5 : 2;
+    const firstOfObject = modern ? 'HA' : 'ELEV';
+    let heads = null;
+    const groups = [];
+    const rows = [];
+    for (const [namesLine, headsLine, ...rowLines] of tables) {
+      const localWidth = headsLine.indexOf('  UT');
+      if (localWidth < 5) throw new Error('no UT column');
+      const words = [...headsLine.slice(localWidth).matchAll(/\S+/g)]
+        .map((match) => ({ text: match[0], end: localWidth + match.index + match[0].length }));
+      const own = words.slice(clockColumns - 1);
+      if (heads === null) heads = ['Local', ...words.slice(0, clockColumns - 1).map((w) => w.text)];
+      heads.push(...own.map((w) => w.text));
+      // The objects' names stand 2 characters into their first column,
+      // which begins where the column before it ends; the first one where
+      // the names' line begins.
+      const names = Array.from(namesLine);
+      const firstName = names.findIndex((c) => c !== ' ');
+      const starts = [];
+      own.forEach((word, j) => {
+        if (j === 0 || word.text === firstOfObject) starts.push({ j, at: j === 0 ? firstName : own[j - 1].end + 2 });
+      });
+      starts.forEach(({ j, at }, n) => {
+        const end = n + 1 < starts.length ? starts[n + 1].at - 2 : names.length;
+        const span = (n + 1 < starts.length ? starts[n + 1].j : own.length) - j;
+        if (own[j].text === firstOfObject || groups.length === 0) {
+          groups.push({ label: names.slice(at, end).join('').trimEnd(), span });
+        } else {
+          groups[groups.length - 1].span += span;
+        }
+      });
+      rowLines.forEach((line, r) => {
+        const cells = [line.slice(0, localWidth).trimEnd(), ...line.slice(localWidth).trim().split(/ +/)];
+        if (cells.length !== clockColumns + own.length) throw new Error(`row ${r + 1}: ${cells.length} cells`);
+        if (rows.length <= r) rows.push(cells.slice(0, clockColumns));
+        rows[r].push(...cells.slice(clockColumns));
+      });
+      if (rowLines.length !== rows.length) throw new Error('tables of different lengths');
+    }
+    return { heads, groups, clockColumns, rows };
+  }
+
+  // -------------------------------------------------------------------------
+  // The night laid out: the planner's lines as text
 
   function element(tag, text, className) {
     const node = document.createElement(tag);
@@ -314,143 +407,61 @@
     return node;
   }
 
-  // "2020-07-14T20:49:18-04:00" as "20:49:18"; nothing for null.
-  function clock(stamp) {
-    return stamp ? stamp.slice(11, 19) : '';
-  }
-
-  const shortWeekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
-
-  // An event's clock as the planner's text shows it: with its weekday when
-  // the clock does not read it between noon and midnight of the evening's
-  // date ("Wed 02:04:14").
-  function eventClock(stamp, evening) {
-    if (!stamp) return '';
-    const date = stamp.slice(0, 10);
-    if (date === evening && stamp.slice(11, 13) >= '12') return clock(stamp);
-    const [year, month, day] = date.split('-').map(Number);
-    return `${shortWeekdays[new Date(Date.UTC(year, month - 1, day)).getUTCDay()]} ${clock(stamp)}`;
-  }
-
-  // [name, stamp] pairs in the order they happen (as given when one does
-  // not happen); the stamps of one night compare as instants.
-  function inOrder(events) {
-    if (!events.every(([, stamp]) => stamp)) return events;
-    return [...events].sort(([, a], [, b]) => Date.parse(a) - Date.parse(b));
-  }
-
-  function fixed(value, digits) {
-    return typeof value === 'number' ? value.toFixed(digits) : '';
-  }
-
-  const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
-
-  function definitionList(pairs) {
+  // The header and the almanac: a line's first six characters name it
+  // ("Site  ", "Sun   "); a line with none goes on with the one before.
+  function renderNight(layout, night) {
     const list = element('dl');
-    for (const [term, description] of pairs) {
-      if (!description) continue;
-      list.append(element('dt', term), element('dd', description));
+    let description = null;
+    for (const line of layout.almanac) {
+      const term = line.slice(0, 6).trim();
+      if (term || !description) {
+        description = element('dd');
+        list.append(element('dt', term), description);
+      }
+      description.append(element('div', line.slice(6)));
     }
-    return list;
-  }
-
-  function renderNight(night, values) {
-    const header = $('nv-header');
-    const [year, month, day] = night.date.split('-').map(Number);
-    const weekday = weekdays[new Date(Date.UTC(year, month - 1, day)).getUTCDay()];
-    const site = night.site;
-    const sun = night.sun;
-    const moon = night.moon;
-    const at = (stamp) => eventClock(stamp, night.date);
-    const listed = (events) => inOrder(events).filter(([, t]) => t).map(([name, t]) => `${name} ${at(t)}`).join(', ');
-    const dusk = listed([['civil', sun.civil_dusk], ['nautical', sun.nautical_dusk], ['astronomical', sun.astronomical_dusk]]);
-    const dawn = listed([['astronomical', sun.astronomical_dawn], ['nautical', sun.nautical_dawn], ['civil', sun.civil_dawn]]);
-    const sunLine = listed([['sets', sun.set], ['rises', sun.rise]]) || sun.state;
-    const moonLine = listed([['rises', moon.rise], ['sets', moon.set]]);
-    const darkness = night.night.darkness_hours;
-    header.replaceChildren(
-      element('h2', `The night of ${weekday} ${night.date}`),
-      definitionList([
-        ['Site', `${fixed(Math.abs(site.latitude), 4)} ${site.latitude < 0 ? 'S' : 'N'}, ` +
-          `${fixed(Math.abs(site.longitude), 4)} ${site.longitude < 0 ? 'W' : 'E'}, ${site.height} m`],
-        ['Zone', night.zone],
-        ['Sun', sunLine],
-        ['Dusk', dusk],
-        ['Dawn', dawn],
-        ['Darkness', typeof darkness === 'number'
-          ? `${Math.floor(Math.round(darkness * 60) / 60)} h ${Math.round(darkness * 60) % 60} min` : ''],
-        ['Moon', `${moonLine ? moonLine + ', ' : ''}${Math.round(moon.illumination * 100)}% illuminated`],
-      ]));
+    $('nv-header').replaceChildren(element('h2', layout.title), list);
 
     const windows = $('nv-windows');
     windows.replaceChildren();
-    for (const object of night.objects) {
+    for (const [name, ...lines] of layout.objects) {
       const box = element('section', undefined, 'object');
-      box.append(element('h3', object.name));
-      const events = inOrder([
-        ['rises', object.rise, `azimuth ${fixed(object.rise_azimuth, 1)}`],
-        ['transit', object.transit, `altitude ${fixed(object.transit_altitude, 1)}`],
-        ['sets', object.set, `azimuth ${fixed(object.set_azimuth, 1)}`],
-      ].filter(([, t]) => t)).map(([name, t, where]) => `${name} ${at(t)} (${where})`);
-      box.append(element('p', [object.state, ...events].join(' · ')));
-      if (object.windows.length === 0) {
-        box.append(element('p', 'no window within the limits', 'none'));
-      }
-      const list = element('ul');
-      for (const window of object.windows) {
-        list.append(element('li', `${at(window.start)} to ${at(window.end)}, best ${at(window.best)}, ` +
-          `air mass ${fixed(window.best_airmass, 3)}`));
-      }
-      if (object.windows.length) box.append(list);
+      box.append(element('h3', name));
+      for (const line of lines) box.append(element('div', line.replace(/^ {2}/, ''), 'line'));
       windows.append(box);
     }
 
-    renderTable(night, values);
+    $('nv-caption').textContent = layout.caption.join(' ');
+    renderTable(layout.table, night);
   }
 
-  function renderTable(night, values) {
-    const table = $('nv-table');
-    const kCount = values.k.trim() ? values.k.split(',').length : 0;
-    const kNames = values.k.trim() ? values.k.split(',').map((k) => `A${k.trim()}`) : [];
-    const perObject = ['HA', 'Alt', 'Az', 'X', ...kNames, 'MoonD'];
+  function renderTable(table, night) {
+    const box = $('nv-table');
+    if (!table) {
+      box.replaceChildren();
+      return;
+    }
     const head = element('thead');
     const names = element('tr');
-    names.append(element('th', '', 'blank'));
-    names.lastChild.colSpan = 5;
-    for (const object of night.objects) {
-      const th = element('th', object.name, 'name');
-      th.colSpan = perObject.length;
+    const blank = element('th', '', 'blank');
+    blank.colSpan = table.clockColumns;
+    names.append(blank);
+    table.groups.forEach((group, i) => {
+      const th = element('th', group.label, 'name');
+      th.colSpan = group.span;
+      if (night.objects[i]) th.title = night.objects[i].name;
       names.append(th);
-    }
+    });
     const columns = element('tr');
-    for (const title of ['Local', 'UT', 'LST', 'Sun', 'Moon']) columns.append(element('th', title));
-    for (let i = 0; i < night.objects.length; i += 1) {
-      for (const title of perObject) columns.append(element('th', title));
-    }
+    for (const title of table.heads) columns.append(element('th', title));
     head.append(names, columns);
     const body = element('tbody');
-    const hours = (value) => {
-      const sign = value < 0 ? '-' : '';
-      const minutes = Math.round(Math.abs(value) * 60);
-      return `${sign}${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}`;
-    };
-    for (const row of night.rows) {
+    for (const cells of table.rows) {
       const tr = element('tr');
-      tr.append(element('td', clock(row.local).slice(0, 5)), element('td', row.utc.slice(11, 16)),
-        element('td', hours(row.lst)), element('td', fixed(row.sun_altitude, 1)),
-        element('td', fixed(row.moon_altitude, 1)));
-      for (const object of row.objects) {
-        tr.append(element('td', hours(object.hour_angle)), element('td', fixed(object.altitude, 1)),
-          element('td', fixed(object.azimuth, 1)),
-          element('td', object.altitude > 0 ? fixed(object.airmass, 2) : ''));
-        for (let i = 0; i < kCount; i += 1) {
-          tr.append(element('td', object.altitude > 0 && object.transmissivity ? fixed(object.transmissivity[i], 3) : ''));
-        }
-        tr.append(element('td', fixed(object.moon_distance, 1)));
-      }
+      for (const cell of cells) tr.append(element('td', cell));
       body.append(tr);
     }
-    table.replaceChildren(head, body);
+    box.replaceChildren(head, body);
   }
 
   // -------------------------------------------------------------------------

@@ -126,7 +126,7 @@ test('the form typed in: the native planner\'s JSON and chart, laid out as text,
     // The header, the windows and the table from the JSON.
     const night = JSON.parse(json.output);
     const text = await page.$eval('#nv-result', (result) => result.innerText);
-    assert.match(text, /The night of Tuesday 2020-07-14/);
+    assert.match(text, /the night of Tuesday 2020-07-14/);
     assert.match(text, /Sun\s+sets 20:49:18, rises Wed 06:02:50/);
     assert.match(text, /Moon\s+sets 15:14:59, rises Wed 02:04:14/);
     assert.match(text, /22:47:51 to Wed 04:04:17, best Wed 00:23:38, air mass 1\.000/);
@@ -410,7 +410,8 @@ test('"use my location": only where the browser has geolocation, asked only on t
 });
 
 // ---------------------------------------------------------------------------
-// Nights opened by link.
+// Nights opened by link, and what the view shows of them against the
+// native planner's text.
 
 // A night as the planner's arguments and as a link's query.
 function nightArgs(night) {
@@ -442,10 +443,103 @@ async function openLink(query, { context } = {}) {
   return { page, problems, view, close: () => (context ? page.close() : own.close()) };
 }
 
+const words = (text) => text.split(/\s+/).filter(Boolean);
+
+// The native text in blocks of lines (between blank lines): the tables,
+// whose second line names the Local column, and the rest.
+function nativeText(args) {
+  const run = runNative([...args, '--format', 'text']);
+  assert.equal(run.status, 0, run.error);
+  const blocks = run.output.split('\n\n').map((block) => block.split('\n').filter((line) => line !== ''))
+    .filter((block) => block.length);
+  const tables = blocks.filter((block) => block.length > 1 && block[1].startsWith('Local '));
+  return { output: run.output, tables, rest: blocks.filter((block) => !tables.includes(block)) };
+}
+
+// What the view shows: its text above the table, and the table's cells.
+function viewText(page) {
+  return page.evaluate(() => ({
+    before: ['nv-header', 'nv-windows', 'nv-caption'].map((id) => document.getElementById(id).innerText).join('\n'),
+    names: [...document.querySelectorAll('#nv-table th.name')].map((th) => th.textContent),
+    heads: [...document.querySelectorAll('#nv-table thead tr:last-child th')].map((th) => th.textContent),
+    rows: [...document.querySelectorAll('#nv-table tbody tr')].map((tr) => [...tr.children].map((td) => td.textContent)),
+  }));
+}
+
+// The view reads word for word as the native text: every line above the
+// table, the columns' names, and each row, the clock's cells of the text's
+// first table followed by every table's objects' cells.
+function assertSameAsText(shown, native, where) {
+  assert.deepEqual(words(shown.before), words(native.rest.map((block) => block.join('\n')).join('\n')), where);
+  const clock = 5;
+  const tables = native.tables;
+  assert.deepEqual(shown.heads, [...words(tables[0][1]).slice(0, clock), ...tables.flatMap((t) => words(t[1]).slice(clock))],
+    where);
+  assert.equal(shown.rows.length, tables[0].length - 2, where);
+  shown.rows.forEach((cells, r) => {
+    const clockWords = words(cells.slice(0, clock).join(' ')).length;
+    const expected = [...words(tables[0][r + 2]).slice(0, clockWords),
+      ...tables.flatMap((table) => words(table[r + 2]).slice(clockWords))];
+    assert.deepEqual(words(cells.join(' ')), expected, `${where}, row ${r + 1}`);
+  });
+}
+
 const readmeNight = {
   site: '40.4461,-79.9822,300', zone: 'America/New_York', date: '2020-07-14', objects: ['Vega'], k: '0.2',
   maxAirmass: '2',
 };
+// The clocks go back at 02:00 EDT: the hour from 01:00 read twice, the
+// zone's abbreviation on those readings; two objects, two text tables.
+const fallBackNight = {
+  site: '40.7,-74', zone: 'America/New_York', date: '2024-11-02', objects: ['Vega', 'Capella'],
+};
+
+test('the view shows the native text\'s lines and cells, word for word', async () => {
+  const longName = 'The brightest star of the Summer Triangle, high overhead at midnight in June, called Vega';
+  const nights = [
+    ['the README\'s night', readmeNight],
+    ['the night the clocks go back', fallBackNight],
+    // No astronomical darkness; a name longer than a line, cut; a step of
+    // 30 s, the table's times to the second.
+    ['London at midsummer', { site: '51.4779,-0.0015', zone: 'Europe/London', date: '2021-06-21',
+      objects: [`${longName}=18:36:56.34,+38:47:01.3`], step: '0.5' }],
+    // Four k values: each object's columns run on into the next text
+    // table; the clocks go back at Paranal.
+    ['Paranal, four k values', { site: '-24.6272,-70.4042,2635', zone: 'America/Santiago', date: '2021-04-03',
+      objects: ['Canopus', 'LMC=05:23:34.5,-69:45:22'], k: '0.1,0.2,0.3,0.4', dark: 'nautical',
+      moonDistance: '30' }],
+  ];
+  for (const [where, night] of nights) {
+    const opened = await openLink(nightQuery(night));
+    try {
+      assert.equal(opened.view.lastError, null, `${where}: ${opened.view.lastError}`);
+      const native = nativeText(nightArgs(night));
+      const shown = await viewText(opened.page);
+      assertSameAsText(shown, native, where);
+      if (night === fallBackNight) {
+        assert.match(shown.before, /EDT \(UTC-04:00\) until Sun 02:00, then EST \(UTC-05:00\)/);
+        assert.deepEqual(shown.names, ['Vega', 'Capella']);
+        assert.deepEqual(shown.rows.filter((cells) => / E[DS]T$/.test(cells[0])).map((cells) => cells[0]),
+          ['01:00 EDT', '01:15 EDT', '01:30 EDT', '01:45 EDT', '01:00 EST', '01:15 EST', '01:30 EST', '01:45 EST']);
+      }
+      if (night === readmeNight) {
+        assert.match(shown.before, /RA 18:36:56\.34, Dec \+38:47:01\.3 \(J2000\)/);
+        assert.match(shown.before, /k 0\.2: A 0\.\d{4}, 0\.\d{3} mag beyond the zenith/);
+        assert.match(shown.before, /EDT \(UTC-04:00\)/);
+      }
+      if (where === 'London at midsummer') {
+        assert.match(shown.before, /no astronomical darkness tonight/);
+        assert.equal(shown.names.length, 1);
+        assert.ok(shown.names[0].endsWith('...') && longName.startsWith(shown.names[0].slice(0, -3)), shown.names[0]);
+        assert.ok(shown.rows.every((cells) => /^\d\d:\d\d:\d\d/.test(cells[0])), 'the times to the second');
+      }
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      await opened.close();
+    }
+  }
+});
+
 test('a link shows its night and leaves the site and objects kept in the browser as they were', async () => {
   const context = await chromium.browser.createBrowserContext();
   try {
