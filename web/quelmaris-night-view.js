@@ -49,6 +49,11 @@
   };
   const storageKey = 'quelmaris-night-form';
 
+  // The most cells the table may have: beyond it a night is refused before
+  // the planner writes its table (doc/web.md says so). A table this large
+  // takes the browser a few seconds to lay out.
+  const mostCells = 50000;
+
   // What the tests and the figures read.
   const state = {
     runs: 0,          // submits that have finished (drawn or refused)
@@ -59,6 +64,7 @@
     lastError: null,  // the planner's one line, or the page's own message
     submittedAt: undefined,
     drawnAt: undefined,
+    mostCells,
   };
   window.quelmarisNightView = state;
 
@@ -186,15 +192,16 @@
     return { request };
   }
 
-  // The planner's arguments (without --format).
-  function argumentsOf(request) {
+  // The planner's arguments (without --format); another step if given.
+  function argumentsOf(request, step = request.step) {
     let site = `${request.latitude},${request.longitude}`;
     if (request.height) site += `,${request.height}`;
     const args = ['--site', site, '--zone', request.zone || browserZone()];
     if (request.date) args.push('--date', request.date);
     for (const object of request.objects) args.push('--object', object);
     for (const [name, option] of optionNames) {
-      if (request[name]) args.push(option, request[name]);
+      const value = name === 'step' ? step : request[name];
+      if (value) args.push(option, value);
     }
     if (request.moonDown) args.push('--moon-down');
     return args;
@@ -217,7 +224,7 @@
   }
 
   // -------------------------------------------------------------------------
-  // Plan: the text, the JSON and the chart
+  // Plan: the size first, then the text, the JSON and the chart
 
   function say(text) {
     message.textContent = text;
@@ -233,6 +240,36 @@
     state.runs += 1;
   }
 
+  const count = (n) => n.toLocaleString('en-US');
+
+  // The refusal of a table of more than mostCells cells, or null. The rows
+  // run from sunset to sunrise (all day and night where the Sun does not
+  // both set and rise), which the planner tells without its table: run with
+  // a step of a day.
+  function sizeRefusal(module, request) {
+    const step = request.step ? Number(request.step) : 15;
+    if (!(step > 0)) return null;  // the planner's refusal follows
+    const kCount = request.k ? request.k.split(',').length : 0;
+    const columns = 5 + request.objects.length * (5 + kCount);
+    let rows = 1;
+    if (columns <= mostCells) {
+      const probe = runPlanner(module, [...argumentsOf(request, '1440'), '--format', 'json']);
+      if (probe.status !== 0) return null;  // the same refusal follows
+      let sun;
+      try {
+        ({ sun } = JSON.parse(probe.output));
+      } catch (e) {
+        return null;  // the night's own run says so
+      }
+      const span = sun.set && sun.rise ? (Date.parse(sun.rise) - Date.parse(sun.set)) / 1000 : 86400;
+      rows = Math.floor(span / (step * 60)) + 1;
+    }
+    if (rows * columns <= mostCells) return null;
+    return `This night's table would have about ${count(rows * columns)} cells (${count(rows)} rows of ` +
+      `${count(columns)} columns); the Night view draws at most ${count(mostCells)}. ` +
+      'Take a longer step or fewer objects, or run quelmaris-night, which has no such limit.';
+  }
+
   // Plans a request: from the form (kept in the browser when planned) or
   // from a link (nothing kept).
   async function plan(request, { fromForm }) {
@@ -244,6 +281,18 @@
     } catch (error) {
       console.error(error);
       refuse(`The planner could not be loaded in this browser: ${error.message}.`);
+      return;
+    }
+    // A word while the planner and the browser work, shown before they
+    // hold the page (a frame, or 50 ms where the page draws no frames).
+    message.textContent = 'Planning the night\u2026';
+    await new Promise((resolve) => {
+      requestAnimationFrame(() => setTimeout(resolve, 0));
+      setTimeout(resolve, 50);
+    });
+    const tooLarge = sizeRefusal(module, request);
+    if (tooLarge) {
+      refuse(tooLarge);
       return;
     }
     const args = argumentsOf(request);

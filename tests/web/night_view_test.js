@@ -16,7 +16,7 @@ const screenshotFolder = process.env.QUELMARIS_SCREENSHOTS || path.join(top, 'bu
 
 // The native planner: { status, output, error }.
 function runNative(args) {
-  const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8' });
+  const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8', maxBuffer: 256 * 1024 * 1024 });
   return { status: run.status, output: run.stdout, error: run.stderr.trim() };
 }
 
@@ -649,3 +649,41 @@ test('a value with a control character is one argument, refused in the planner\'
       }
     }
   });
+
+test('a night whose table is too large for the page is refused at once, its size and the limit said', async () => {
+  const objects = Array.from({ length: 500 }, (_, i) => `S${i}=${(i * 0.048).toFixed(3)},${(-60 + i * 0.28).toFixed(2)}`);
+  const { page, problems } = await openNightView(chromium.browser);
+  try {
+    await page.$eval('#nv-objects', (field, text) => { field.value = text; }, objects.join('\n'));
+    await fillAndPlan(page, { latitude: '40.4461', longitude: '-79.9822', height: '300', zone: 'America/New_York',
+      date: '2020-07-14', step: '1' });
+    const shown = await page.evaluate(() => ({
+      message: document.getElementById('nv-message').textContent,
+      night: !document.getElementById('nv-result').hidden,
+      limit: window.quelmarisNightView.mostCells,
+    }));
+    assert.equal(shown.night, false);
+    const said = /would have about ([\d,]+) cells \(([\d,]+) rows of ([\d,]+) columns\); the Night view draws at most ([\d,]+)\./
+      .exec(shown.message);
+    assert.ok(said, shown.message);
+    const [cells, , columns, limit] = said.slice(1).map((n) => Number(n.replace(/,/g, '')));
+    assert.equal(limit, shown.limit);
+    // The native table's size: its rows times the clock's 5 columns and
+    // each object's 5 (HA, Alt, Az, X, MoonD).
+    const args = ['--site', '40.4461,-79.9822,300', '--zone', 'America/New_York', '--date', '2020-07-14',
+      ...objects.flatMap((object) => ['--object', object]), '--step', '1', '--format', 'csv'];
+    const rows = (runNative(args).output.trim().split('\n').length - 1) / objects.length;  // a line an object
+    assert.ok(Number.isInteger(rows) && rows > 500, `${rows} rows`);
+    assert.equal(columns, 5 + 500 * 5);
+    assert.ok(Math.abs(cells - rows * columns) <= columns, `said ${cells}, the native table ${rows * columns}`);
+    assert.ok(cells > limit);
+    // The same objects an hour apart: a table within the limit, drawn.
+    await fillAndPlan(page, { step: '60' });
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
+    const drawn = await page.evaluate(() => document.querySelectorAll('#nv-table td').length);
+    assert.ok(drawn > 500 * 5 && drawn <= limit, `${drawn} cells`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
