@@ -335,7 +335,7 @@ test('a malformed link or stored value shows the form with a message', async () 
   }
 });
 
-test('on a phone held upright: the night before the table, no sideways scrolling, day and night', async () => {
+test('on a phone held upright: the night before the table, the chart\'s text readable, day and night', async () => {
   const { KnownDevices } = require(path.join(top, 'web', 'node_modules', 'puppeteer-core'));
   const { page, problems } = await openNightView(chromium.browser,
     { before: (p) => p.emulate(KnownDevices['Pixel 5']) });
@@ -346,13 +346,21 @@ test('on a phone held upright: the night before the table, no sideways scrolling
       const top = (id) => document.getElementById(id).getBoundingClientRect().top;
       const view = document.getElementById('night-view');
       const box = document.getElementById('nv-table-box');
+      const chart = document.getElementById('nv-chart');
       return {
         order: ['nv-header', 'nv-windows', 'nv-chart', 'nv-table-box'].map(top),
         pageWidth: document.documentElement.scrollWidth,
         windowWidth: window.innerWidth,
         viewWidth: view.scrollWidth,
         viewBox: view.clientWidth,
-        chartWidth: document.querySelector('#nv-chart svg').getBoundingClientRect().width,
+        chartBoxWidth: chart.getBoundingClientRect().width,
+        chartScrolls: chart.scrollWidth > chart.clientWidth,
+        // The chart's smallest text as drawn: its font size in the chart's
+        // units times the chart's scale on the screen (turned or not).
+        smallestText: Math.min(...[...document.querySelectorAll('#nv-chart svg text')].map((text) => {
+          const scale = text.getScreenCTM();
+          return parseFloat(getComputedStyle(text).fontSize) * Math.hypot(scale.a, scale.b);
+        })),
         tableScrolls: box.scrollWidth > box.clientWidth,
       };
     });
@@ -360,7 +368,10 @@ test('on a phone held upright: the night before the table, no sideways scrolling
     assert.deepEqual(layout.order, sorted, 'header, windows, chart, table, from the top');
     assert.ok(layout.pageWidth <= layout.windowWidth, `the page is ${layout.pageWidth} px wide in ${layout.windowWidth}`);
     assert.ok(layout.viewWidth <= layout.viewBox, `the view is ${layout.viewWidth} px wide in ${layout.viewBox}`);
-    assert.ok(layout.chartWidth <= layout.windowWidth);
+    // The chart at its own width, in a box of the window's that scrolls.
+    assert.ok(layout.chartBoxWidth <= layout.windowWidth);
+    assert.equal(layout.chartScrolls, true, 'the chart scrolls sideways in its own box');
+    assert.ok(layout.smallestText >= 10, `the chart's smallest text is ${layout.smallestText.toFixed(1)} px`);
     assert.equal(layout.tableScrolls, true, 'the wide table scrolls in its own box');
     await screenshot(page, 'night-view-phone.png', { fullPage: true });
     await page.tap('#night');
@@ -682,6 +693,55 @@ test('a night whose table is too large for the page is refused at once, its size
     assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
     const drawn = await page.evaluate(() => document.querySelectorAll('#nv-table td').length);
     assert.ok(drawn > 500 * 5 && drawn <= limit, `${drawn} cells`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// The pixels of a PNG screenshot, decoded by the browser in a blank page:
+// [r, g, b, a, r, g, b, a, ...].
+async function pixelsOf(png) {
+  const page = await chromium.browser.newPage();
+  try {
+    return await page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return [...context.getImageData(0, 0, bitmap.width, bitmap.height).data];
+    }, Buffer.from(png).toString('base64'));
+  } finally {
+    await page.close();
+  }
+}
+
+test('at night the form and its checkboxes, checked or not, are red on black', async () => {
+  const { page, problems } = await openNightView(chromium.browser);
+  try {
+    // Night, whatever the page kept from before.
+    if (!(await page.$eval('#night', (box) => box.checked))) await page.click('#night');
+    // Every pixel of the form and the footer: green and blue at most half
+    // the red (with 2 levels for the edges' smoothing).
+    const assertRed = async (selector, where) => {
+      const pixels = await pixelsOf(await (await page.$(selector)).screenshot());
+      let reddest = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const [r, g, b] = pixels.slice(i, i + 3);
+        assert.ok(g <= r / 2 + 2 && b <= r / 2 + 2, `${where}: a pixel ${r},${g},${b}`);
+        reddest = Math.max(reddest, r);
+      }
+      return reddest;
+    };
+    for (const checked of [false, true]) {
+      await page.$eval('#nv-moon-down', (box, on) => { box.checked = on; }, checked);
+      // The box is drawn, its edge as bright as the text (#a00000).
+      assert.ok(await assertRed('#nv-moon-down', `Moon down, checked ${checked}`) >= 128);
+      await assertRed('#nv-form', `the form, Moon down checked ${checked}`);
+    }
+    assert.ok(await assertRed('#night', 'the Night switch') >= 128);
+    await assertRed('footer', 'the footer');
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
