@@ -224,7 +224,7 @@
   }
 
   // -------------------------------------------------------------------------
-  // Plan: the size first, then the text, the JSON and the chart
+  // Plan: the table's size first, then the JSON, the text and the chart
 
   function say(text) {
     message.textContent = text;
@@ -247,8 +247,10 @@
   // both set and rise), which the planner tells without its table: run with
   // a step of a day.
   function sizeRefusal(module, request) {
-    const step = request.step ? Number(request.step) : 15;
-    if (!(step > 0)) return null;  // the planner's refusal follows
+    const stepText = request.step || '15';
+    // Anything but plain minutes is left to the planner to refuse.
+    if (!/^(\d+\.?\d*|\.\d+)$/.test(stepText) || !(Number(stepText) > 0)) return null;
+    const step = Number(stepText);
     const kCount = request.k ? request.k.split(',').length : 0;
     const columns = 5 + request.objects.length * (5 + kCount);
     let rows = 1;
