@@ -1,7 +1,9 @@
 // quelmaris-night in the web page: no command line, no files, no standard
-// output. The page writes the arguments into the input buffer (UTF-8, each
-// argument ended by a NUL), calls quelmaris_night_run with the browser's
-// clock, and reads what the program wrote from the output and error buffers.
+// output. The page writes the arguments into the input buffer, each as its
+// length in UTF-8 bytes (four bytes, least significant first) followed by
+// those bytes, so that any byte, a NUL among them, stays inside the argument
+// it belongs to; it calls quelmaris_night_run with the browser's clock, and
+// reads what the program wrote from the output and error buffers.
 // Zones come from the data built in (quelmaris_night_zones); --objects has
 // no files to read and is refused as an unreadable file.
 //
@@ -50,6 +52,13 @@ std::optional<std::string> databaseVersion() { return std::string(embeddedZoneTa
 
 Seconds clockOfThePage() { return pageNow; }
 
+// Arguments that end inside a length or run past the input: the page's own
+// fault, refused as a command line is (status 2).
+int cutShort() {
+  error = "quelmaris-night: the page's arguments are cut short\n";
+  return 2;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,12 +76,15 @@ EMSCRIPTEN_KEEPALIVE int quelmaris_night_run(int size, double nowSeconds) {
   pageNow = std::isfinite(nowSeconds) ? static_cast<Seconds>(std::floor(nowSeconds)) : 0;
   std::vector<std::string_view> args;
   const std::string_view all(input.data(), static_cast<std::size_t>(size));
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string_view::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    if (all.size() - at < 4) return cutShort();
+    std::size_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length * 256 + static_cast<unsigned char>(all[at + i]);
+    at += 4;
+    if (length > all.size() - at) return cutShort();
+    args.push_back(all.substr(at, length));
+    at += length;
   }
 
   NightPlatform platform;

@@ -1,16 +1,22 @@
 // The Night view: the night planner (quelmaris-night.js, the planner built
 // to WebAssembly, loaded when the view is first opened) run from a form.
 //
-// A submit runs the planner twice with the same arguments: --format json,
-// which the page lays out as text (header, events, windows, table), and
-// --format svg, the planner's own chart, parsed as SVG and imported as
-// nodes. Everything that comes from the form, the link or the storage is
-// only ever text: arguments to the planner, or textContent.
+// A night is the planner run with the same arguments in three formats:
+// --format text, whose lines the page lays out (the header, the Sun and the
+// Moon, each object's block, and the table's cells in an HTML table), so
+// that every figure reads as the native planner prints it; --format json,
+// from which the page takes only the zone and the date it resolved (for the
+// link) and the objects' names; and --format svg, the planner's own chart,
+// parsed as SVG and imported as nodes. Everything that comes from the form,
+// the link or the storage is only ever text: each value one argument to the
+// planner, which refuses what it cannot take in its own words, or
+// textContent.
 //
-// The site and the objects are kept in localStorage. The link to a night
-// (?site=...&zone=...&date=...&object=...) carries the zone and the date the
-// planner resolved, so that it gives the same night to anyone; opening it
-// fills the form and runs it.
+// The site and the objects are kept in localStorage when the form is
+// planned. The link to a night (?site=...&zone=...&date=...&object=...)
+// carries the zone and the date the planner resolved, so that it gives the
+// same night to anyone; opening it fills the form and shows its night, and
+// leaves what the browser keeps as it was.
 (function () {
   'use strict';
 
@@ -43,15 +49,22 @@
   };
   const storageKey = 'quelmaris-night-form';
 
+  // The most cells the table may have: beyond it a night is refused before
+  // the planner writes its table (doc/web.md says so). A table this large
+  // takes the browser a few seconds to lay out.
+  const mostCells = 50000;
+
   // What the tests and the figures read.
   const state = {
     runs: 0,          // submits that have finished (drawn or refused)
     lastArgs: null,   // the arguments of the last run, without --format
     lastJson: null,   // the planner's JSON, as it wrote it
+    lastText: null,   // the planner's text, as it wrote it
     lastSvg: null,    // the planner's SVG, as it wrote it
     lastError: null,  // the planner's one line, or the page's own message
     submittedAt: undefined,
     drawnAt: undefined,
+    mostCells,
   };
   window.quelmarisNightView = state;
 
@@ -101,9 +114,25 @@
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
+  // The arguments as entry/night_web_main.cpp reads them: each its UTF-8
+  // length in four bytes, least significant first, then its bytes, so that
+  // no character of a value (a NUL among them) can end it.
+  function encodeArguments(args) {
+    const parts = args.map((arg) => encoder.encode(arg));
+    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + 4 + part.length, 0));
+    const lengths = new DataView(bytes.buffer);
+    let at = 0;
+    for (const part of parts) {
+      lengths.setUint32(at, part.length, true);
+      bytes.set(part, at + 4);
+      at += 4 + part.length;
+    }
+    return bytes;
+  }
+
   // Runs the planner with these arguments; { status, output, error }.
   function runPlanner(module, args) {
-    const bytes = encoder.encode(args.map((arg) => arg + '\0').join(''));
+    const bytes = encodeArguments(args);
     const pointer = module._quelmaris_night_input(bytes.length);
     module.HEAPU8.set(bytes, pointer);
     const status = module._quelmaris_night_run(bytes.length, Math.floor(Date.now() / 1000));
@@ -123,33 +152,59 @@
     }
   }
 
-  // The object lines of the textarea: blank lines and # comments left out.
+  // -------------------------------------------------------------------------
+  // A night's request: the values the planner is given, from the form or
+  // from a link. { latitude, longitude, height, zone, date, objects: [line,
+  // ...], k, minAltitude, maxAirmass, dark, moonDistance, moonDown, step }.
+
+  const optionNames = [['k', '--k'], ['minAltitude', '--min-altitude'], ['maxAirmass', '--max-airmass'],
+    ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']];
+
+  // Blanks around a value typed in the form.
+  function trimmed(text) {
+    return text.replace(/^ +| +$/g, '');
+  }
+
+  // The object lines of the textarea, as the planner reads an objects file:
+  // each line without the blanks around it, blank lines and # comments
+  // left out.
   function objectLines(text) {
-    return text.split(/\r?\n/).map((line) => line.trim()).filter((line) => line && !line.startsWith('#'));
+    return text.split('\n').map((line) => line.replace(/^[ \t\r]+|[ \t\r]+$/g, ''))
+      .filter((line) => line && !line.startsWith('#'));
   }
 
-  // The form as the planner's arguments (without --format).
-  function argumentsOf(values) {
-    let site = `${values.latitude.trim()},${values.longitude.trim()}`;
-    if (values.height.trim()) site += `,${values.height.trim()}`;
-    const args = ['--site', site, '--zone', values.zone.trim() || browserZone()];
-    if (values.date.trim()) args.push('--date', values.date.trim());
-    for (const line of objectLines(values.objects)) args.push('--object', line);
-    const optional = [['k', '--k'], ['minAltitude', '--min-altitude'], ['maxAirmass', '--max-airmass'],
-      ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']];
-    for (const [name, option] of optional) {
-      if (values[name].trim()) args.push(option, values[name].trim());
-    }
-    if (values.moonDown) args.push('--moon-down');
-    return args;
-  }
-
-  function formValues() {
-    const values = {};
+  // The form's values as a request; { request } or { error }. The site's
+  // three fields are joined by commas into one argument, so a comma in one
+  // of them would be read as the next.
+  function requestOfForm() {
+    const request = {};
     for (const [name, field] of Object.entries(fields)) {
-      values[name] = field.type === 'checkbox' ? field.checked : field.value;
+      if (name === 'objects') request.objects = objectLines(field.value);
+      else if (field.type === 'checkbox') request[name] = field.checked;
+      else request[name] = trimmed(field.value);
     }
-    return values;
+    if (!request.latitude || !request.longitude) return { error: 'The site needs a latitude and a longitude.' };
+    for (const name of ['latitude', 'longitude', 'height']) {
+      if (request[name].includes(',')) {
+        return { error: `The ${name} "${request[name]}" holds a comma: a decimal point (40.5) or D:M:S (40:30:00).` };
+      }
+    }
+    return { request };
+  }
+
+  // The planner's arguments (without --format); another step if given.
+  function argumentsOf(request, step = request.step) {
+    let site = `${request.latitude},${request.longitude}`;
+    if (request.height) site += `,${request.height}`;
+    const args = ['--site', site, '--zone', request.zone || browserZone()];
+    if (request.date) args.push('--date', request.date);
+    for (const object of request.objects) args.push('--object', object);
+    for (const [name, option] of optionNames) {
+      const value = name === 'step' ? step : request[name];
+      if (value) args.push(option, value);
+    }
+    if (request.moonDown) args.push('--moon-down');
+    return args;
   }
 
   function fill(values) {
@@ -160,8 +215,16 @@
     }
   }
 
+  // The form showing a request (the select's first choice is the planner's
+  // default, astronomical).
+  function fillWith(request) {
+    const values = { ...request, objects: request.objects.join('\n') };
+    values.dark = ['civil', 'nautical'].includes(request.dark) ? request.dark : '';
+    fill(values);
+  }
+
   // -------------------------------------------------------------------------
-  // Submit: the JSON and the chart
+  // Plan: the table's size first, then the JSON, the text and the chart
 
   function say(text) {
     message.textContent = text;
@@ -177,14 +240,43 @@
     state.runs += 1;
   }
 
-  async function plan() {
+  const count = (n) => n.toLocaleString('en-US');
+
+  // The refusal of a table of more than mostCells cells, or null. The rows
+  // run from sunset to sunrise (all day and night where the Sun does not
+  // both set and rise), which the planner tells without its table: run with
+  // a step of a day.
+  function sizeRefusal(module, request) {
+    const stepText = request.step || '15';
+    // Anything but plain minutes is left to the planner to refuse.
+    if (!/^(\d+\.?\d*|\.\d+)$/.test(stepText) || !(Number(stepText) > 0)) return null;
+    const step = Number(stepText);
+    const kCount = request.k ? request.k.split(',').length : 0;
+    const columns = 5 + request.objects.length * (5 + kCount);
+    let rows = 1;
+    if (columns <= mostCells) {
+      const probe = runPlanner(module, [...argumentsOf(request, '1440'), '--format', 'json']);
+      if (probe.status !== 0) return null;  // the same refusal follows
+      let sun;
+      try {
+        ({ sun } = JSON.parse(probe.output));
+      } catch (e) {
+        return null;  // the night's own run says so
+      }
+      const span = sun.set && sun.rise ? (Date.parse(sun.rise) - Date.parse(sun.set)) / 1000 : 86400;
+      rows = Math.floor(span / (step * 60)) + 1;
+    }
+    if (rows * columns <= mostCells) return null;
+    return `This night's table would have about ${count(rows * columns)} cells (${count(rows)} rows of ` +
+      `${count(columns)} columns); the Night view draws at most ${count(mostCells)}. ` +
+      'Take a longer step or fewer objects, or run quelmaris-night, which has no such limit.';
+  }
+
+  // Plans a request: from the form (kept in the browser when planned) or
+  // from a link (nothing kept).
+  async function plan(request, { fromForm }) {
     state.submittedAt = performance.now();
     state.drawnAt = undefined;
-    const values = formValues();
-    if (!values.latitude.trim() || !values.longitude.trim()) {
-      refuse('The site needs a latitude and a longitude.');
-      return;
-    }
     let module;
     try {
       module = await loadPlanner();
@@ -193,27 +285,48 @@
       refuse(`The planner could not be loaded in this browser: ${error.message}.`);
       return;
     }
-    const args = argumentsOf(values);
+    // A word while the planner and the browser work, shown before they
+    // hold the page (a frame, or 50 ms where the page draws no frames).
+    message.textContent = 'Planning the night\u2026';
+    await new Promise((resolve) => {
+      requestAnimationFrame(() => setTimeout(resolve, 0));
+      setTimeout(resolve, 50);
+    });
+    const tooLarge = sizeRefusal(module, request);
+    if (tooLarge) {
+      refuse(tooLarge);
+      return;
+    }
+    const args = argumentsOf(request);
     const json = runPlanner(module, [...args, '--format', 'json']);
     if (json.status !== 0) {
       refuse(json.error || `The planner stopped with status ${json.status}.`);
       return;
     }
+    const text = runPlanner(module, [...args, '--format', 'text']);
+    if (text.status !== 0) {
+      refuse(text.error || `The planner stopped with status ${text.status}.`);
+      return;
+    }
     let night;
+    let layout;
     try {
       night = JSON.parse(json.output);
+      layout = readText(text.output, night);
     } catch (error) {
+      console.error(error);
       refuse('The planner\'s answer could not be read.');
       return;
     }
     say('');
     state.lastArgs = args;
     state.lastJson = json.output;
+    state.lastText = text.output;
     state.night = night;
-    keep(values);
-    renderNight(night, values);
+    if (fromForm) keep();
+    renderNight(layout, night);
     drawChart(module);
-    setLink(values, night);
+    setLink(request, night);
     result.hidden = false;
     if (window.matchMedia('(max-width: 700px)').matches) formBox.open = false;
     state.runs += 1;
@@ -250,11 +363,93 @@
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
-    plan();
+    const fromForm = requestOfForm();
+    if (fromForm.error) refuse(fromForm.error);
+    else plan(fromForm.request, { fromForm: true });
   });
 
   // -------------------------------------------------------------------------
-  // The night laid out as text
+  // The planner's text read into its parts: { title, almanac: [line, ...],
+  // objects: [[line, ...], ...], caption: [line, ...], table }. The text is
+  // blocks of lines between blank lines: the header; the Sun and the Moon
+  // (not in the calculator's model); a block for each object; then, when
+  // the night has rows, the table's caption and its tables, as many as the
+  // 80 columns need, each the objects' names, the columns' names and a line
+  // for each row.
+
+  function readText(text, night) {
+    const blocks = [];
+    let block = [];
+    for (const line of text.split('\n')) {
+      if (line !== '') {
+        block.push(line);
+      } else if (block.length) {
+        blocks.push(block);
+        block = [];
+      }
+    }
+    if (block.length) blocks.push(block);
+    const modern = night.model === 'modern';
+    const [title, ...header] = blocks.shift();
+    const almanac = [...header, ...(modern ? blocks.shift() : [])];
+    const objects = blocks.splice(0, night.objects.length);
+    if (objects.length !== night.objects.length) throw new Error('fewer object blocks than objects');
+    const caption = blocks.shift() || [];
+    return { title, almanac, objects, caption, table: blocks.length ? joinTables(blocks, modern) : null };
+  }
+
+  // The text's tables as one: { heads, groups: [{ label, span }], rows }.
+  // Each text table repeats the clock's columns (Local, UT, and for the
+  // modern model LST, Sun and Moon) and goes on with the objects' columns;
+  // an object's columns begin with HA (ELEV in the calculator's model) and
+  // may go on in the next table. Every cell is a word but the local time,
+  // which carries the zone's abbreviation in a repeated hour; its width is
+  // up to the UT column's name.
+  function joinTables(tables, modern) {
+    const clockColumns = modern ? 5 : 2;
+    const firstOfObject = modern ? 'HA' : 'ELEV';
+    let heads = null;
+    const groups = [];
+    const rows = [];
+    for (const [namesLine, headsLine, ...rowLines] of tables) {
+      const localWidth = headsLine.indexOf('  UT');
+      if (localWidth < 5) throw new Error('no UT column');
+      const words = [...headsLine.slice(localWidth).matchAll(/\S+/g)]
+        .map((match) => ({ text: match[0], end: localWidth + match.index + match[0].length }));
+      const own = words.slice(clockColumns - 1);
+      if (heads === null) heads = ['Local', ...words.slice(0, clockColumns - 1).map((w) => w.text)];
+      heads.push(...own.map((w) => w.text));
+      // The objects' names stand 2 characters into their first column,
+      // which begins where the column before it ends; the first one where
+      // the names' line begins.
+      const names = Array.from(namesLine);
+      const firstName = names.findIndex((c) => c !== ' ');
+      const starts = [];
+      own.forEach((word, j) => {
+        if (j === 0 || word.text === firstOfObject) starts.push({ j, at: j === 0 ? firstName : own[j - 1].end + 2 });
+      });
+      starts.forEach(({ j, at }, n) => {
+        const end = n + 1 < starts.length ? starts[n + 1].at - 2 : names.length;
+        const span = (n + 1 < starts.length ? starts[n + 1].j : own.length) - j;
+        if (own[j].text === firstOfObject || groups.length === 0) {
+          groups.push({ label: names.slice(at, end).join('').trimEnd(), span });
+        } else {
+          groups[groups.length - 1].span += span;
+        }
+      });
+      rowLines.forEach((line, r) => {
+        const cells = [line.slice(0, localWidth).trimEnd(), ...line.slice(localWidth).trim().split(/ +/)];
+        if (cells.length !== clockColumns + own.length) throw new Error(`row ${r + 1}: ${cells.length} cells`);
+        if (rows.length <= r) rows.push(cells.slice(0, clockColumns));
+        rows[r].push(...cells.slice(clockColumns));
+      });
+      if (rowLines.length !== rows.length) throw new Error('tables of different lengths');
+    }
+    return { heads, groups, clockColumns, rows };
+  }
+
+  // -------------------------------------------------------------------------
+  // The night laid out: the planner's lines as text
 
   function element(tag, text, className) {
     const node = document.createElement(tag);
@@ -263,143 +458,61 @@
     return node;
   }
 
-  // "2020-07-14T20:49:18-04:00" as "20:49:18"; nothing for null.
-  function clock(stamp) {
-    return stamp ? stamp.slice(11, 19) : '';
-  }
-
-  const shortWeekdays = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
-
-  // An event's clock as the planner's text shows it: with its weekday when
-  // the clock does not read it between noon and midnight of the evening's
-  // date ("Wed 02:04:14").
-  function eventClock(stamp, evening) {
-    if (!stamp) return '';
-    const date = stamp.slice(0, 10);
-    if (date === evening && stamp.slice(11, 13) >= '12') return clock(stamp);
-    const [year, month, day] = date.split('-').map(Number);
-    return `${shortWeekdays[new Date(Date.UTC(year, month - 1, day)).getUTCDay()]} ${clock(stamp)}`;
-  }
-
-  // [name, stamp] pairs in the order they happen (as given when one does
-  // not happen); the stamps of one night compare as instants.
-  function inOrder(events) {
-    if (!events.every(([, stamp]) => stamp)) return events;
-    return [...events].sort(([, a], [, b]) => Date.parse(a) - Date.parse(b));
-  }
-
-  function fixed(value, digits) {
-    return typeof value === 'number' ? value.toFixed(digits) : '';
-  }
-
-  const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
-
-  function definitionList(pairs) {
+  // The header and the almanac: a line's first six characters name it
+  // ("Site  ", "Sun   "); a line with none goes on with the one before.
+  function renderNight(layout, night) {
     const list = element('dl');
-    for (const [term, description] of pairs) {
-      if (!description) continue;
-      list.append(element('dt', term), element('dd', description));
+    let description = null;
+    for (const line of layout.almanac) {
+      const term = line.slice(0, 6).trim();
+      if (term || !description) {
+        description = element('dd');
+        list.append(element('dt', term), description);
+      }
+      description.append(element('div', line.slice(6)));
     }
-    return list;
-  }
-
-  function renderNight(night, values) {
-    const header = $('nv-header');
-    const [year, month, day] = night.date.split('-').map(Number);
-    const weekday = weekdays[new Date(Date.UTC(year, month - 1, day)).getUTCDay()];
-    const site = night.site;
-    const sun = night.sun;
-    const moon = night.moon;
-    const at = (stamp) => eventClock(stamp, night.date);
-    const listed = (events) => inOrder(events).filter(([, t]) => t).map(([name, t]) => `${name} ${at(t)}`).join(', ');
-    const dusk = listed([['civil', sun.civil_dusk], ['nautical', sun.nautical_dusk], ['astronomical', sun.astronomical_dusk]]);
-    const dawn = listed([['astronomical', sun.astronomical_dawn], ['nautical', sun.nautical_dawn], ['civil', sun.civil_dawn]]);
-    const sunLine = listed([['sets', sun.set], ['rises', sun.rise]]) || sun.state;
-    const moonLine = listed([['rises', moon.rise], ['sets', moon.set]]);
-    const darkness = night.night.darkness_hours;
-    header.replaceChildren(
-      element('h2', `The night of ${weekday} ${night.date}`),
-      definitionList([
-        ['Site', `${fixed(Math.abs(site.latitude), 4)} ${site.latitude < 0 ? 'S' : 'N'}, ` +
-          `${fixed(Math.abs(site.longitude), 4)} ${site.longitude < 0 ? 'W' : 'E'}, ${site.height} m`],
-        ['Zone', night.zone],
-        ['Sun', sunLine],
-        ['Dusk', dusk],
-        ['Dawn', dawn],
-        ['Darkness', typeof darkness === 'number'
-          ? `${Math.floor(Math.round(darkness * 60) / 60)} h ${Math.round(darkness * 60) % 60} min` : ''],
-        ['Moon', `${moonLine ? moonLine + ', ' : ''}${Math.round(moon.illumination * 100)}% illuminated`],
-      ]));
+    $('nv-header').replaceChildren(element('h2', layout.title), list);
 
     const windows = $('nv-windows');
     windows.replaceChildren();
-    for (const object of night.objects) {
+    for (const [name, ...lines] of layout.objects) {
       const box = element('section', undefined, 'object');
-      box.append(element('h3', object.name));
-      const events = inOrder([
-        ['rises', object.rise, `azimuth ${fixed(object.rise_azimuth, 1)}`],
-        ['transit', object.transit, `altitude ${fixed(object.transit_altitude, 1)}`],
-        ['sets', object.set, `azimuth ${fixed(object.set_azimuth, 1)}`],
-      ].filter(([, t]) => t)).map(([name, t, where]) => `${name} ${at(t)} (${where})`);
-      box.append(element('p', [object.state, ...events].join(' · ')));
-      if (object.windows.length === 0) {
-        box.append(element('p', 'no window within the limits', 'none'));
-      }
-      const list = element('ul');
-      for (const window of object.windows) {
-        list.append(element('li', `${at(window.start)} to ${at(window.end)}, best ${at(window.best)}, ` +
-          `air mass ${fixed(window.best_airmass, 3)}`));
-      }
-      if (object.windows.length) box.append(list);
+      box.append(element('h3', name));
+      for (const line of lines) box.append(element('div', line.replace(/^ {2}/, ''), 'line'));
       windows.append(box);
     }
 
-    renderTable(night, values);
+    $('nv-caption').textContent = layout.caption.join(' ');
+    renderTable(layout.table, night);
   }
 
-  function renderTable(night, values) {
-    const table = $('nv-table');
-    const kCount = values.k.trim() ? values.k.split(',').length : 0;
-    const kNames = values.k.trim() ? values.k.split(',').map((k) => `A${k.trim()}`) : [];
-    const perObject = ['HA', 'Alt', 'Az', 'X', ...kNames, 'MoonD'];
+  function renderTable(table, night) {
+    const box = $('nv-table');
+    if (!table) {
+      box.replaceChildren();
+      return;
+    }
     const head = element('thead');
     const names = element('tr');
-    names.append(element('th', '', 'blank'));
-    names.lastChild.colSpan = 5;
-    for (const object of night.objects) {
-      const th = element('th', object.name, 'name');
-      th.colSpan = perObject.length;
+    const blank = element('th', '', 'blank');
+    blank.colSpan = table.clockColumns;
+    names.append(blank);
+    table.groups.forEach((group, i) => {
+      const th = element('th', group.label, 'name');
+      th.colSpan = group.span;
+      if (night.objects[i]) th.title = night.objects[i].name;
       names.append(th);
-    }
+    });
     const columns = element('tr');
-    for (const title of ['Local', 'UT', 'LST', 'Sun', 'Moon']) columns.append(element('th', title));
-    for (let i = 0; i < night.objects.length; i += 1) {
-      for (const title of perObject) columns.append(element('th', title));
-    }
+    for (const title of table.heads) columns.append(element('th', title));
     head.append(names, columns);
     const body = element('tbody');
-    const hours = (value) => {
-      const sign = value < 0 ? '-' : '';
-      const minutes = Math.round(Math.abs(value) * 60);
-      return `${sign}${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}`;
-    };
-    for (const row of night.rows) {
+    for (const cells of table.rows) {
       const tr = element('tr');
-      tr.append(element('td', clock(row.local).slice(0, 5)), element('td', row.utc.slice(11, 16)),
-        element('td', hours(row.lst)), element('td', fixed(row.sun_altitude, 1)),
-        element('td', fixed(row.moon_altitude, 1)));
-      for (const object of row.objects) {
-        tr.append(element('td', hours(object.hour_angle)), element('td', fixed(object.altitude, 1)),
-          element('td', fixed(object.azimuth, 1)),
-          element('td', object.altitude > 0 ? fixed(object.airmass, 2) : ''));
-        for (let i = 0; i < kCount; i += 1) {
-          tr.append(element('td', object.altitude > 0 && object.transmissivity ? fixed(object.transmissivity[i], 3) : ''));
-        }
-        tr.append(element('td', fixed(object.moon_distance, 1)));
-      }
+      for (const cell of cells) tr.append(element('td', cell));
       body.append(tr);
     }
-    table.replaceChildren(head, body);
+    box.replaceChildren(head, body);
   }
 
   // -------------------------------------------------------------------------
@@ -407,9 +520,10 @@
 
   const siteAndObjects = ['latitude', 'longitude', 'height', 'objects'];
 
-  function keep(values) {
+  // The form's site and objects, as typed.
+  function keep() {
     const kept = {};
-    for (const name of siteAndObjects) kept[name] = values[name];
+    for (const name of siteAndObjects) kept[name] = fields[name].value;
     try {
       localStorage.setItem(storageKey, JSON.stringify(kept));
     } catch (e) {
@@ -443,22 +557,22 @@
     }
   }
 
-  // Link parameters and the form fields they fill.
+  // Link parameters and the request's values they give.
   const linkNames = [['k', 'k'], ['min-altitude', 'minAltitude'], ['max-airmass', 'maxAirmass'], ['dark', 'dark'],
     ['moon-distance', 'moonDistance'], ['step', 'step']];
 
-  function setLink(values, night) {
+  function setLink(request, night) {
     const query = new URLSearchParams();
-    let site = `${values.latitude.trim()},${values.longitude.trim()}`;
-    if (values.height.trim()) site += `,${values.height.trim()}`;
+    let site = `${request.latitude},${request.longitude}`;
+    if (request.height) site += `,${request.height}`;
     query.set('site', site);
     query.set('zone', night.zone);
     query.set('date', night.date);
-    for (const line of objectLines(values.objects)) query.append('object', line);
+    for (const object of request.objects) query.append('object', object);
     for (const [parameter, name] of linkNames) {
-      if (values[name].trim()) query.set(parameter, values[name].trim());
+      if (request[name]) query.set(parameter, request[name]);
     }
-    if (values.moonDown) query.set('moon-down', '1');
+    if (request.moonDown) query.set('moon-down', '1');
     const url = new URL(location.href);
     url.search = query.toString();
     url.hash = '';
@@ -466,31 +580,30 @@
     link.hidden = false;
   }
 
-  // The form's values from a link; { values } or { error }.
-  function valuesOfLink(query) {
+  // A link's night as a request; { request } or { error }. Each value is
+  // taken as it stands, each object one --object, for the planner to take
+  // or refuse.
+  function requestOfLink(query) {
     const known = new Set(['site', 'zone', 'date', 'object', 'moon-down', 'grid', ...linkNames.map(([p]) => p)]);
     for (const name of query.keys()) {
       if (!known.has(name)) return { error: `the link's "${name}" is not a setting of the night` };
     }
-    for (const name of ['site', 'zone', 'date', ...linkNames.map(([p]) => p)]) {
+    for (const name of ['site', 'zone', 'date', 'moon-down', ...linkNames.map(([p]) => p)]) {
       if (query.getAll(name).length > 1) return { error: `the link gives "${name}" more than once` };
     }
     const site = query.get('site').split(',');
     if (site.length < 2 || site.length > 3) return { error: 'the link\'s site is not LATITUDE,LONGITUDE[,HEIGHT]' };
-    const values = {
-      latitude: site[0], longitude: site[1], height: site[2] || '',
-      zone: query.get('zone') || '', date: query.get('date') || '',
-      objects: query.getAll('object').join('\n'),
-      moonDown: query.has('moon-down'),
-    };
     if (query.has('moon-down') && query.get('moon-down') !== '1') {
       return { error: 'the link\'s moon-down is not 1' };
     }
-    for (const [parameter, name] of linkNames) values[name] = query.get(parameter) || '';
-    if (values.dark && ![...fields.dark.options].some((option) => option.value === values.dark)) {
-      return { error: `the link's dark is not civil, nautical or astronomical` };
-    }
-    return { values };
+    const request = {
+      latitude: site[0], longitude: site[1], height: site[2] || '',
+      zone: query.get('zone') || '', date: query.get('date') || '',
+      objects: query.getAll('object'),
+      moonDown: query.has('moon-down'),
+    };
+    for (const [parameter, name] of linkNames) request[name] = query.get(parameter) || '';
+    return { request };
   }
 
   // -------------------------------------------------------------------------
@@ -522,15 +635,15 @@
     show(true);
     let fromLink;
     try {
-      fromLink = valuesOfLink(query);
+      fromLink = requestOfLink(query);
     } catch (e) {
       fromLink = { error: 'the link could not be read' };
     }
     if (fromLink.error) {
       say(`This link was not used: ${fromLink.error}.`);
     } else {
-      fill(fromLink.values);
-      plan();
+      fillWith(fromLink.request);
+      plan(fromLink.request, { fromForm: false });
     }
   }
 })();

@@ -3,8 +3,9 @@
 // side by side:
 //
 //   submit      from the form's submit to the chart drawn (the planner run
-//               in the page twice, JSON and SVG, the night laid out and the
-//               chart inserted). The planner is loaded once before the
+//               in the page four times: the night's span for the table's
+//               size, JSON, text and SVG; the text laid out and the chart
+//               inserted). The planner is loaded once before the
 //               first submit; every submit after it is counted.
 //   first plan  in a fresh tab, once the terminal program waits for its
 //               first key: from the click on Night plan with the form

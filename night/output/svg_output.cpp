@@ -29,7 +29,11 @@ struct Palette {
   const char* bands[5];  // day, civil, nautical, astronomical twilight, darkness
   const char* moon;
   const char* constraint;
-  const char* constraintLabel;  // at night brighter than its lines, to read over the bands
+  // The labels of the plot's own lines, at night brighter than the lines
+  // to read over every band (a contrast of at least 3 against the day's).
+  const char* constraintLabel;
+  const char* moonLabel;
+  const char* changeLabel;  // "": the page's text colour
   std::vector<const char*> objects;
 };
 
@@ -37,7 +41,7 @@ const Palette& paletteOf(ChartPalette palette) {
   static const Palette day{
       "#fff", "#222", "#555", "#c4ccd8",
       {"#fff", "#eceff4", "#dadfe8", "#c6cdda", "#b1bacb"},
-      "#666", "#b03030", "#b03030",
+      "#666", "#b03030", "#b03030", "#666", "",
       {"#1f4e9c", "#c0282d", "#23852f", "#d9700b", "#7b3fa8", "#7a4a32", "#c43c92", "#3a3a3a",
        "#8a8a10", "#12829a"}};
   // Red alone on black: every green and blue component at most 0x50, and
@@ -45,7 +49,7 @@ const Palette& paletteOf(ChartPalette palette) {
   static const Palette night{
       "#000", "#c00000", "#900000", "#400000",
       {"#480000", "#300000", "#200000", "#100000", "#000"},
-      "#a00000", "#800000", "#b00000",
+      "#a00000", "#800000", "#e03030", "#e03030", "#e03030",
       {"#ff2020", "#d04040", "#ff7050"}};
   return palette == ChartPalette::night ? night : day;
 }
@@ -510,7 +514,8 @@ void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const
     spots.push_back(Spot{x + 4, y, Anchor::start});
     spots.push_back(Spot{x - 4, y, Anchor::end});
   }
-  if (std::optional<Spot> spot = placeLabel(layout, text, spots)) writeLabel(svg, *spot, text, "");
+  if (std::optional<Spot> spot = placeLabel(layout, text, spots))
+    writeLabel(svg, *spot, text, *palette.changeLabel ? attribute("fill", palette.changeLabel) : "");
   svg.raw("</g>\n");
 }
 
@@ -594,7 +599,7 @@ void writeMoon(Svg& svg, const NightPlan& plan, const Frame& frame, const std::v
   if (std::optional<Point> top = highest(points)) {
     std::vector<Spot> spots = spotsAlong(frame, points, *top, labelWidth(label));
     if (std::optional<Spot> spot = placeLabel(layout, label, spots, drawnLine(frame, points)))
-      writeLabel(svg, *spot, label, attribute("fill", palette.moon));
+      writeLabel(svg, *spot, label, attribute("fill", palette.moonLabel));
   }
   svg.raw("</g>\n");
 }

@@ -30,10 +30,23 @@ function loadPageScripts() {
   return context;
 }
 
+// The arguments as the page writes them into the input buffer: each its
+// UTF-8 length in four bytes, least significant first, then its bytes.
+function encodeArguments(args) {
+  const parts = args.map((arg) => Buffer.from(arg, 'utf8'));
+  const bytes = Buffer.alloc(parts.reduce((sum, part) => sum + 4 + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    bytes.writeUInt32LE(part.length, at);
+    part.copy(bytes, at + 4);
+    at += 4 + part.length;
+  }
+  return bytes;
+}
+
 // As the Night view runs it (web/quelmaris-night-view.js): the arguments
-// NUL-ended in the input buffer, the run, the two buffers read back.
-function runModule(module, args) {
-  const bytes = new TextEncoder().encode(args.map((arg) => arg + '\0').join(''));
+// in the input buffer, the run, the two buffers read back.
+function runModule(module, args, bytes = encodeArguments(args)) {
   const pointer = module._quelmaris_night_input(bytes.length);
   module.HEAPU8.set(bytes, pointer);
   const status = module._quelmaris_night_run(bytes.length, Math.floor(Date.now() / 1000));
@@ -86,6 +99,27 @@ test('the page\'s planner module, inflated by the page\'s loader in Node.js, wri
     // The refusals refused and the nights drawn: the table is what it says.
     const statuses = nights.map(([, args]) => runNative(args).status);
     assert.deepEqual(statuses, [0, 0, 0, 0, 0, 2, 2]);
+
+    // A NUL, or any byte, stays inside its argument: the name is refused
+    // whole, as the native planner refuses a name with any control
+    // character, and nothing after the NUL is read as an option.
+    const pittsburgh = nights[0][1];
+    const withNul = [...pittsburgh.slice(0, 6), '--object', 'Vega\0--model\0calculator'];
+    assert.deepStrictEqual(runModule(module, withNul), {
+      status: 2, output: '',
+      error: 'quelmaris-night: --object: the name "Vega\\x00--model\\x00calculator" holds a control character ' +
+        '(the 1st --object)',
+    });
+    assert.deepStrictEqual(runModule(module, [...pittsburgh.slice(0, 6), '--object', 'A\tB']),
+      runNative([...pittsburgh.slice(0, 6), '--object', 'A\tB']));
+    // Input that ends inside a length or runs past its end is refused.
+    const whole = encodeArguments(pittsburgh);
+    for (const cut of [whole.subarray(0, 2), whole.subarray(0, whole.length - 1)]) {
+      const seen = runModule(module, null, cut);
+      assert.equal(seen.status, 2);
+      assert.equal(seen.output, '');
+      assert.match(seen.error, /arguments are cut short/);
+    }
 
     // A second start reuses the inflated bytes and is a fresh instance.
     const again = await context.quelmarisStart(context.createQuelmarisNight, {});

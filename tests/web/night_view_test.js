@@ -16,7 +16,7 @@ const screenshotFolder = process.env.QUELMARIS_SCREENSHOTS || path.join(top, 'bu
 
 // The native planner: { status, output, error }.
 function runNative(args) {
-  const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8' });
+  const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8', maxBuffer: 256 * 1024 * 1024 });
   return { status: run.status, output: run.stdout, error: run.stderr.trim() };
 }
 
@@ -126,7 +126,7 @@ test('the form typed in: the native planner\'s JSON and chart, laid out as text,
     // The header, the windows and the table from the JSON.
     const night = JSON.parse(json.output);
     const text = await page.$eval('#nv-result', (result) => result.innerText);
-    assert.match(text, /The night of Tuesday 2020-07-14/);
+    assert.match(text, /the night of Tuesday 2020-07-14/);
     assert.match(text, /Sun\s+sets 20:49:18, rises Wed 06:02:50/);
     assert.match(text, /Moon\s+sets 15:14:59, rises Wed 02:04:14/);
     assert.match(text, /22:47:51 to Wed 04:04:17, best Wed 00:23:38, air mass 1\.000/);
@@ -335,7 +335,7 @@ test('a malformed link or stored value shows the form with a message', async () 
   }
 });
 
-test('on a phone held upright: the night before the table, no sideways scrolling, day and night', async () => {
+test('on a phone held upright: the night before the table, the chart\'s text readable, day and night', async () => {
   const { KnownDevices } = require(path.join(top, 'web', 'node_modules', 'puppeteer-core'));
   const { page, problems } = await openNightView(chromium.browser,
     { before: (p) => p.emulate(KnownDevices['Pixel 5']) });
@@ -346,13 +346,21 @@ test('on a phone held upright: the night before the table, no sideways scrolling
       const top = (id) => document.getElementById(id).getBoundingClientRect().top;
       const view = document.getElementById('night-view');
       const box = document.getElementById('nv-table-box');
+      const chart = document.getElementById('nv-chart');
       return {
         order: ['nv-header', 'nv-windows', 'nv-chart', 'nv-table-box'].map(top),
         pageWidth: document.documentElement.scrollWidth,
         windowWidth: window.innerWidth,
         viewWidth: view.scrollWidth,
         viewBox: view.clientWidth,
-        chartWidth: document.querySelector('#nv-chart svg').getBoundingClientRect().width,
+        chartBoxWidth: chart.getBoundingClientRect().width,
+        chartScrolls: chart.scrollWidth > chart.clientWidth,
+        // The chart's smallest text as drawn: its font size in the chart's
+        // units times the chart's scale on the screen (turned or not).
+        smallestText: Math.min(...[...document.querySelectorAll('#nv-chart svg text')].map((text) => {
+          const scale = text.getScreenCTM();
+          return parseFloat(getComputedStyle(text).fontSize) * Math.hypot(scale.a, scale.b);
+        })),
         tableScrolls: box.scrollWidth > box.clientWidth,
       };
     });
@@ -360,7 +368,10 @@ test('on a phone held upright: the night before the table, no sideways scrolling
     assert.deepEqual(layout.order, sorted, 'header, windows, chart, table, from the top');
     assert.ok(layout.pageWidth <= layout.windowWidth, `the page is ${layout.pageWidth} px wide in ${layout.windowWidth}`);
     assert.ok(layout.viewWidth <= layout.viewBox, `the view is ${layout.viewWidth} px wide in ${layout.viewBox}`);
-    assert.ok(layout.chartWidth <= layout.windowWidth);
+    // The chart at its own width, in a box of the window's that scrolls.
+    assert.ok(layout.chartBoxWidth <= layout.windowWidth);
+    assert.equal(layout.chartScrolls, true, 'the chart scrolls sideways in its own box');
+    assert.ok(layout.smallestText >= 10, `the chart's smallest text is ${layout.smallestText.toFixed(1)} px`);
     assert.equal(layout.tableScrolls, true, 'the wide table scrolls in its own box');
     await screenshot(page, 'night-view-phone.png', { fullPage: true });
     await page.tap('#night');
@@ -406,5 +417,333 @@ test('"use my location": only where the browser has geolocation, asked only on t
     assert.equal(await without.$eval('#nv-locate', (button) => button.hidden), true);
   } finally {
     await context.close();
+  }
+});
+
+// ---------------------------------------------------------------------------
+// Nights opened by link, and what the view shows of them against the
+// native planner's text.
+
+// A night as the planner's arguments and as a link's query.
+function nightArgs(night) {
+  const args = ['--site', night.site, '--zone', night.zone, '--date', night.date];
+  for (const object of night.objects) args.push('--object', object);
+  for (const [name, option] of [['k', '--k'], ['maxAirmass', '--max-airmass'], ['minAltitude', '--min-altitude'],
+    ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']]) {
+    if (night[name]) args.push(option, night[name]);
+  }
+  return args;
+}
+
+function nightQuery(night) {
+  const query = new URLSearchParams({ site: night.site, zone: night.zone, date: night.date });
+  for (const object of night.objects) query.append('object', object);
+  for (const [name, parameter] of [['k', 'k'], ['maxAirmass', 'max-airmass'], ['minAltitude', 'min-altitude'],
+    ['dark', 'dark'], ['moonDistance', 'moon-distance'], ['step', 'step']]) {
+    if (night[name]) query.set(parameter, night[name]);
+  }
+  return query.toString();
+}
+
+// Opens a link in a browser context of its own (its own storage) and waits
+// until its night is shown or refused.
+async function openLink(query, { context } = {}) {
+  const own = context || await chromium.browser.createBrowserContext();
+  const { page, problems } = await openPage(own, { query });
+  const view = await waitForRuns(page, 1);
+  return { page, problems, view, close: () => (context ? page.close() : own.close()) };
+}
+
+const words = (text) => text.split(/\s+/).filter(Boolean);
+
+// The native text in blocks of lines (between blank lines): the tables,
+// whose second line names the Local column, and the rest.
+function nativeText(args) {
+  const run = runNative([...args, '--format', 'text']);
+  assert.equal(run.status, 0, run.error);
+  const blocks = run.output.split('\n\n').map((block) => block.split('\n').filter((line) => line !== ''))
+    .filter((block) => block.length);
+  const tables = blocks.filter((block) => block.length > 1 && block[1].startsWith('Local '));
+  return { output: run.output, tables, rest: blocks.filter((block) => !tables.includes(block)) };
+}
+
+// What the view shows: its text above the table, and the table's cells.
+function viewText(page) {
+  return page.evaluate(() => ({
+    before: ['nv-header', 'nv-windows', 'nv-caption'].map((id) => document.getElementById(id).innerText).join('\n'),
+    names: [...document.querySelectorAll('#nv-table th.name')].map((th) => th.textContent),
+    heads: [...document.querySelectorAll('#nv-table thead tr:last-child th')].map((th) => th.textContent),
+    rows: [...document.querySelectorAll('#nv-table tbody tr')].map((tr) => [...tr.children].map((td) => td.textContent)),
+  }));
+}
+
+// The view reads word for word as the native text: every line above the
+// table, the columns' names, and each row, the clock's cells of the text's
+// first table followed by every table's objects' cells.
+function assertSameAsText(shown, native, where) {
+  assert.deepEqual(words(shown.before), words(native.rest.map((block) => block.join('\n')).join('\n')), where);
+  const clock = 5;
+  const tables = native.tables;
+  assert.deepEqual(shown.heads, [...words(tables[0][1]).slice(0, clock), ...tables.flatMap((t) => words(t[1]).slice(clock))],
+    where);
+  assert.equal(shown.rows.length, tables[0].length - 2, where);
+  shown.rows.forEach((cells, r) => {
+    const clockWords = words(cells.slice(0, clock).join(' ')).length;
+    const expected = [...words(tables[0][r + 2]).slice(0, clockWords),
+      ...tables.flatMap((table) => words(table[r + 2]).slice(clockWords))];
+    assert.deepEqual(words(cells.join(' ')), expected, `${where}, row ${r + 1}`);
+  });
+}
+
+const readmeNight = {
+  site: '40.4461,-79.9822,300', zone: 'America/New_York', date: '2020-07-14', objects: ['Vega'], k: '0.2',
+  maxAirmass: '2',
+};
+// The clocks go back at 02:00 EDT: the hour from 01:00 read twice, the
+// zone's abbreviation on those readings; two objects, two text tables.
+const fallBackNight = {
+  site: '40.7,-74', zone: 'America/New_York', date: '2024-11-02', objects: ['Vega', 'Capella'],
+};
+
+test('the view shows the native text\'s lines and cells, word for word', async () => {
+  const longName = 'The brightest star of the Summer Triangle, high overhead at midnight in June, called Vega';
+  const nights = [
+    ['the README\'s night', readmeNight],
+    ['the night the clocks go back', fallBackNight],
+    // No astronomical darkness; a name longer than a line, cut; a step of
+    // 30 s, the table's times to the second.
+    ['London at midsummer', { site: '51.4779,-0.0015', zone: 'Europe/London', date: '2021-06-21',
+      objects: [`${longName}=18:36:56.34,+38:47:01.3`], step: '0.5' }],
+    // Four k values: each object's columns run on into the next text
+    // table; the clocks go back at Paranal.
+    ['Paranal, four k values', { site: '-24.6272,-70.4042,2635', zone: 'America/Santiago', date: '2021-04-03',
+      objects: ['Canopus', 'LMC=05:23:34.5,-69:45:22'], k: '0.1,0.2,0.3,0.4', dark: 'nautical',
+      moonDistance: '30' }],
+  ];
+  for (const [where, night] of nights) {
+    const opened = await openLink(nightQuery(night));
+    try {
+      assert.equal(opened.view.lastError, null, `${where}: ${opened.view.lastError}`);
+      const native = nativeText(nightArgs(night));
+      const shown = await viewText(opened.page);
+      assertSameAsText(shown, native, where);
+      if (night === fallBackNight) {
+        assert.match(shown.before, /EDT \(UTC-04:00\) until Sun 02:00, then EST \(UTC-05:00\)/);
+        assert.deepEqual(shown.names, ['Vega', 'Capella']);
+        assert.deepEqual(shown.rows.filter((cells) => / E[DS]T$/.test(cells[0])).map((cells) => cells[0]),
+          ['01:00 EDT', '01:15 EDT', '01:30 EDT', '01:45 EDT', '01:00 EST', '01:15 EST', '01:30 EST', '01:45 EST']);
+      }
+      if (night === readmeNight) {
+        assert.match(shown.before, /RA 18:36:56\.34, Dec \+38:47:01\.3 \(J2000\)/);
+        assert.match(shown.before, /k 0\.2: A 0\.\d{4}, 0\.\d{3} mag beyond the zenith/);
+        assert.match(shown.before, /EDT \(UTC-04:00\)/);
+      }
+      if (where === 'London at midsummer') {
+        assert.match(shown.before, /no astronomical darkness tonight/);
+        assert.equal(shown.names.length, 1);
+        assert.ok(shown.names[0].endsWith('...') && longName.startsWith(shown.names[0].slice(0, -3)), shown.names[0]);
+        assert.ok(shown.rows.every((cells) => /^\d\d:\d\d:\d\d/.test(cells[0])), 'the times to the second');
+      }
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      await opened.close();
+    }
+  }
+});
+
+test('a link shows its night and leaves the site and objects kept in the browser as they were', async () => {
+  const context = await chromium.browser.createBrowserContext();
+  try {
+    const { page, problems } = await openNightView(context);
+    await fillAndPlan(page, { latitude: '52.52', longitude: '13.405', height: '', zone: 'Europe/Berlin',
+      date: '2021-03-27', objects: ['Deneb', 'Altair'] });
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
+    const stored = () => page.evaluate(() => localStorage.getItem('quelmaris-night-form'));
+    const kept = await stored();
+    assert.deepEqual(JSON.parse(kept), { latitude: '52.52', longitude: '13.405', height: '', objects: 'Deneb\nAltair' });
+
+    // Someone's link: its night, its site and objects in the form, and the
+    // storage as it was.
+    await page.goto(new URL(`?${nightQuery(readmeNight)}`, page.url()).href, { waitUntil: 'load' });
+    const view = await waitForRuns(page, 1);
+    assert.equal(view.lastJson, runNative([...nightArgs(readmeNight), '--format', 'json']).output);
+    assert.equal(await page.$eval('#nv-objects', (field) => field.value), 'Vega');
+    assert.equal(await stored(), kept);
+
+    // The page opened again without a link: the kept site and objects.
+    await page.goto(page.url().replace(/\?.*$/, ''), { waitUntil: 'load' });
+    await page.click('#show-night-view');
+    assert.deepEqual(await page.evaluate(() => ['nv-latitude', 'nv-longitude', 'nv-objects']
+      .map((id) => document.getElementById(id).value)), ['52.52', '13.405', 'Deneb\nAltair']);
+
+    // Planned from the form, the link's site and objects are the user's.
+    await page.goto(new URL(`?${nightQuery(readmeNight)}`, page.url()).href, { waitUntil: 'load' });
+    await waitForRuns(page, 1);
+    await page.click('#nv-plan');
+    await waitForRuns(page, 2);
+    assert.deepEqual(JSON.parse(await stored()),
+      { latitude: '40.4461', longitude: '-79.9822', height: '300', objects: 'Vega' });
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a value with a control character is one argument, refused in the planner\'s words; a link\'s dark is the planner\'s',
+  async () => {
+    const base = { site: '40.4461,-79.9822,300', zone: 'America/New_York', date: '2020-07-14', objects: ['Vega'] };
+    const nativeError = (night) => {
+      const run = runNative([...nightArgs(night), '--format', 'json']);
+      assert.equal(run.status, 2, run.output);
+      return run.error;
+    };
+    const cases = [
+      // A NUL, which no native command line can hold: the refusal the
+      // planner gives a name with any control character.
+      [{ ...base, objects: ['Vega\0--model\0calculator'] },
+        'quelmaris-night: --object: the name "Vega\\x00--model\\x00calculator" holds a control character ' +
+        '(the 1st --object)'],
+      [{ ...base, objects: ['Vega', 'A\tB'] }, nativeError({ ...base, objects: ['Vega', 'A\tB'] })],
+      [{ ...base, objects: ['Vega\n--model calculator'] }, nativeError({ ...base, objects: ['Vega\n--model calculator'] })],
+      [{ ...base, site: '40\u0001--model,-79.9822' }, nativeError({ ...base, site: '40\u0001--model,-79.9822' })],
+      [{ ...base, zone: 'UTC\u0001--model' }, nativeError({ ...base, zone: 'UTC\u0001--model' })],
+      [{ ...base, date: '2020-07-14\0' }, nativeError({ ...base, date: '2020-07-14\u0001' })],
+      [{ ...base, k: '0.2\0--model\0calculator' }, nativeError({ ...base, k: '0.2\u0001' })],
+      [{ ...base, dark: 'bright' }, nativeError({ ...base, dark: 'bright' })],
+    ];
+    for (const [night, expected] of cases) {
+      const opened = await openLink(nightQuery(night));
+      try {
+        const shown = await opened.page.evaluate(() => ({
+          message: document.getElementById('nv-message').textContent,
+          night: !document.getElementById('nv-result').hidden,
+          link: !document.getElementById('nv-link').hidden,
+          json: window.quelmarisNightView.lastJson,
+        }));
+        assert.deepEqual(shown, { message: expected, night: false, link: false, json: null }, JSON.stringify(night));
+        assert.deepEqual(opened.problems, []);
+      } finally {
+        await opened.close();
+      }
+    }
+
+    // The same NUL kept in the browser's storage, planned from the form.
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const { page } = await openNightView(context);
+      await page.evaluate(() => localStorage.setItem('quelmaris-night-form',
+        JSON.stringify({ latitude: '40.4461', longitude: '-79.9822', height: '300', objects: 'Vega\0--model\0calculator' })));
+      await page.reload({ waitUntil: 'load' });
+      await page.click('#show-night-view');
+      await fillAndPlan(page, { zone: 'America/New_York', date: '2020-07-14' });
+      assert.equal(await page.$eval('#nv-message', (m) => m.textContent), cases[0][1]);
+      // A field of the site holding the comma that joins them: refused,
+      // not read as the next field (40, 5 and -79.9822 as the height).
+      await fillAndPlan(page, { latitude: '40,5', objects: ['Vega'] });
+      assert.equal(await page.$eval('#nv-message', (m) => m.textContent),
+        'The latitude "40,5" holds a comma: a decimal point (40.5) or D:M:S (40:30:00).');
+      assert.equal(await page.$eval('#nv-result', (r) => r.hidden), true);
+    } finally {
+      await context.close();
+    }
+
+    // Every dark the planner takes, astronomical (its default) among them.
+    for (const dark of ['astronomical', 'nautical', 'civil']) {
+      const night = { ...base, dark };
+      const opened = await openLink(nightQuery(night));
+      try {
+        assert.equal(opened.view.lastError, null, `dark=${dark}: ${opened.view.lastError}`);
+        assert.equal(opened.view.lastJson, runNative([...nightArgs(night), '--format', 'json']).output);
+        assert.equal(await opened.page.$eval('#nv-dark', (select) => select.selectedOptions[0].textContent), dark);
+      } finally {
+        await opened.close();
+      }
+    }
+  });
+
+test('a night whose table is too large for the page is refused at once, its size and the limit said', async () => {
+  const objects = Array.from({ length: 500 }, (_, i) => `S${i}=${(i * 0.048).toFixed(3)},${(-60 + i * 0.28).toFixed(2)}`);
+  const { page, problems } = await openNightView(chromium.browser);
+  try {
+    await page.$eval('#nv-objects', (field, text) => { field.value = text; }, objects.join('\n'));
+    await fillAndPlan(page, { latitude: '40.4461', longitude: '-79.9822', height: '300', zone: 'America/New_York',
+      date: '2020-07-14', step: '1' });
+    const shown = await page.evaluate(() => ({
+      message: document.getElementById('nv-message').textContent,
+      night: !document.getElementById('nv-result').hidden,
+      limit: window.quelmarisNightView.mostCells,
+    }));
+    assert.equal(shown.night, false);
+    const said = /would have about ([\d,]+) cells \(([\d,]+) rows of ([\d,]+) columns\); the Night view draws at most ([\d,]+)\./
+      .exec(shown.message);
+    assert.ok(said, shown.message);
+    const [cells, , columns, limit] = said.slice(1).map((n) => Number(n.replace(/,/g, '')));
+    assert.equal(limit, shown.limit);
+    // The native table's size: its rows times the clock's 5 columns and
+    // each object's 5 (HA, Alt, Az, X, MoonD).
+    const args = ['--site', '40.4461,-79.9822,300', '--zone', 'America/New_York', '--date', '2020-07-14',
+      ...objects.flatMap((object) => ['--object', object]), '--step', '1', '--format', 'csv'];
+    const rows = (runNative(args).output.trim().split('\n').length - 1) / objects.length;  // a line an object
+    assert.ok(Number.isInteger(rows) && rows > 500, `${rows} rows`);
+    assert.equal(columns, 5 + 500 * 5);
+    assert.ok(Math.abs(cells - rows * columns) <= columns, `said ${cells}, the native table ${rows * columns}`);
+    assert.ok(cells > limit);
+    // The same objects an hour apart: a table within the limit, drawn.
+    await fillAndPlan(page, { step: '60' });
+    assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
+    const drawn = await page.evaluate(() => document.querySelectorAll('#nv-table td').length);
+    assert.ok(drawn > 500 * 5 && drawn <= limit, `${drawn} cells`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// The pixels of a PNG screenshot, decoded by the browser in a blank page:
+// [r, g, b, a, r, g, b, a, ...].
+async function pixelsOf(png) {
+  const page = await chromium.browser.newPage();
+  try {
+    return await page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return [...context.getImageData(0, 0, bitmap.width, bitmap.height).data];
+    }, Buffer.from(png).toString('base64'));
+  } finally {
+    await page.close();
+  }
+}
+
+test('at night the form and its checkboxes, checked or not, are red on black', async () => {
+  const { page, problems } = await openNightView(chromium.browser);
+  try {
+    // Night, whatever the page kept from before.
+    if (!(await page.$eval('#night', (box) => box.checked))) await page.click('#night');
+    // Every pixel of the form and the footer: green and blue at most half
+    // the red (with 2 levels for the edges' smoothing).
+    const assertRed = async (selector, where) => {
+      const pixels = await pixelsOf(await (await page.$(selector)).screenshot());
+      let reddest = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const [r, g, b] = pixels.slice(i, i + 3);
+        assert.ok(g <= r / 2 + 2 && b <= r / 2 + 2, `${where}: a pixel ${r},${g},${b}`);
+        reddest = Math.max(reddest, r);
+      }
+      return reddest;
+    };
+    for (const checked of [false, true]) {
+      await page.$eval('#nv-moon-down', (box, on) => { box.checked = on; }, checked);
+      // The box is drawn, its edge as bright as the text (#a00000).
+      assert.ok(await assertRed('#nv-moon-down', `Moon down, checked ${checked}`) >= 128);
+      await assertRed('#nv-form', `the form, Moon down checked ${checked}`);
+    }
+    assert.ok(await assertRed('#night', 'the Night switch') >= 128);
+    await assertRed('footer', 'the footer');
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
   }
 });

@@ -6,7 +6,8 @@ PyEphem and Young's air mass inverted here, and every line where the JSON of
 the same night puts it: each object's and the Moon's altitudes at the rows'
 times, windows, transits, twilight bands and the clock change, to the
 pixel. An object named as markup shows as its characters. The night
-palette holds no colour with green or blue above half its red.
+palette holds no colour with green or blue above half its red, and every
+label in its plot contrasts with the twilight bands beneath it by at least 3.
 
 Without colour the lines differ (each object's dashes or marks from every
 other's and the Moon's, the legend's samples as drawn); no label in the
@@ -576,6 +577,37 @@ def colours(root):
                 yield text, tuple(int(digits[k:k + 2], 16) for k in (0, 2, 4))
 
 
+def luminance(colour):
+    """WCAG's relative luminance of "#rgb" or "#rrggbb"."""
+    digits = colour[1:] if len(colour) == 7 else "".join(c * 2 for c in colour[1:])
+    channels = []
+    for k in (0, 2, 4):
+        c = int(digits[k:k + 2], 16) / 255
+        channels.append(c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4)
+    return 0.2126 * channels[0] + 0.7152 * channels[1] + 0.0722 * channels[2]
+
+
+def contrast(a, b):
+    light, dark = sorted((luminance(a), luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def check_label_contrast(root, plot, where):
+    """Every label in the plot reads over each twilight band its box
+    reaches: a contrast of at least 3 (WCAG's for large text), even in the
+    night palette's dim reds."""
+    parents = parents_of(root)
+    bands = [(float(r.get("x")), float(r.get("x")) + float(r.get("width")), r.get("fill"))
+             for r in groups(root, "twilight")[0].iter(SVG + "rect")]
+    for element, box in plot_labels(root, plot, parents):
+        fill = inherited(element, "fill", parents)
+        for left, right, band in bands:
+            if left < box[2] and box[0] < right:
+                ratio = contrast(fill, band)
+                check(ratio >= 3, f"{where}: the label {element.text!r} in {fill} over the band {band}: "
+                                  f"contrast {ratio:.2f}")
+
+
 def check_night(args, where, crowded=False):
     doc = json.loads(run([a for a in args if a != "--night"] + ["--format", "json"]))
     data = run(args + ["--format", "svg"])
@@ -588,6 +620,7 @@ def check_night(args, where, crowded=False):
     check_labels_apart(root, plot, where)
     check_halos(root, plot, where)
     if "--night" in args:
+        check_label_contrast(root, plot, where)
         for text, (r, g, b) in colours(root):
             check(g <= r / 2 and b <= r / 2, f"{where}: night colour {text}")
     return data
