@@ -118,7 +118,7 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
       // Quoted with its control characters written out, so the message
       // says which name it is.
-      error = "the name \"" + std::string(name) + "\" holds a control character";
+      error = "the name \"" + printableLine(name) + "\" holds a control character";
       return false;
     }
   }

@@ -146,5 +146,15 @@ TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
   }
 }
 
+// An objects file's refusal is one line by itself, before the command line
+// escapes it: a name's control characters are written out (found by the
+// objects file's fuzz target: a carriage return in a name).
+TEST(CommandLine, AnObjectsFilesRefusalOfANameIsOneLine) {
+  std::vector<TypedObject> objects;
+  std::string error;
+  EXPECT_FALSE(parseObjectsText(std::string_view("Good\r\0\0=1,2\n", 12), "f.txt", objects, error));
+  EXPECT_EQ(error, "f.txt:1: the name \"Good\\x0d\\x00\\x00\" holds a control character");
+}
+
 }  // namespace
 }  // namespace quelmaris::night
