@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const bool ok = parseObjectsText(text, fileName, objects, error);
   std::size_t lines = 0, contentLines = 0, start = 0;
+  // A leading UTF-8 byte-order mark is no part of the first line.
+  if (text.substr(0, 3) == "\xef\xbb\xbf") start = 3;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
