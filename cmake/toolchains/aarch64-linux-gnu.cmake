@@ -17,7 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Packages may also come from a prefix given with CMAKE_PREFIX_PATH (such as
-# GoogleTest built for arm64 by scripts/check).
+# a GoogleTest built for arm64; scripts/check instead compiles GoogleTest in
+# the build, -DQUELMARIS_GOOGLETEST_SOURCE=/usr/src/googletest).
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 find_program(QUELMARIS_QEMU_AARCH64 qemu-aarch64)
