@@ -15,7 +15,7 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double piRadians = 3.14159265358979323846;
 
 TEST(NamedStars, NamesMatchWithoutCaseSpacesHyphensOrDiacritics) {
   struct Case { const char* typed; const char* found; };
@@ -195,15 +195,15 @@ TEST(NamedStars, CommandLineAndObjectsFileTakeBareNames) {
 TEST(NamedStars, ProperMotionAlongItsGreatCircle) {
   // t radians of motion from a place p along a unit tangent e lands on
   // the direction p + t e: an angle atan(t) from p.
-  const double year = 1000.0 * 3600 * 180 / pi;  // mas per radian
+  const double year = 1000.0 * 3600 * 180 / piRadians;  // mas per radian
   struct Case { double ra, dec, pmRa, pmDec, years, ra2, dec2; };
   const double t = 0.01, a = std::atan(t);
   const std::vector<Case> cases = {
-      {0, 0, year, 0, t, a * 12 / pi, 0},                     // east along the equator
-      {6, 0, 0, year, t, 6, a * 180 / pi},                    // north from the equator
-      {23.99, 0, 2 * year, 0, t, std::fmod(23.99 + std::atan(2 * t) * 12 / pi, 24), 0},  // past 0h
-      {6, 89.9, 0, year, 0.01, 18, 90 - (a * 180 / pi - 0.1)},  // across the pole
-      {6, 30, 0, -year, t, 6, 30 - a * 180 / pi},              // south
+      {0, 0, year, 0, t, a * 12 / piRadians, 0},                     // east along the equator
+      {6, 0, 0, year, t, 6, a * 180 / piRadians},                    // north from the equator
+      {23.99, 0, 2 * year, 0, t, std::fmod(23.99 + std::atan(2 * t) * 12 / piRadians, 24), 0},  // past 0h
+      {6, 89.9, 0, year, 0.01, 18, 90 - (a * 180 / piRadians - 0.1)},  // across the pole
+      {6, 30, 0, -year, t, 6, 30 - a * 180 / piRadians},              // south
       {12, -60, 0, 0, 1000, 12, -60},                          // no motion, unchanged
   };
   for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST(NamedStars, ProperMotionAlongItsGreatCircle) {
   double ra = 3, dec = 60;
   moveByProperMotion(ra, dec, 1000, 0, 1);  // 1 arcsecond
   EXPECT_NEAR((ra - 3) * 15 * 3600, 2.0, 1e-6);
-  EXPECT_NEAR(dec, 60 - 0.5 * std::tan(pi / 3) * std::pow(1 / 206264.806, 2) * 180 / pi, 1e-12);
+  EXPECT_NEAR(dec, 60 - 0.5 * std::tan(piRadians / 3) * std::pow(1 / 206264.806, 2) * 180 / piRadians, 1e-12);
 }
 
 }  // namespace
