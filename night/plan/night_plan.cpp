@@ -77,8 +77,8 @@ NightPlan planNight(const ResolvedNight& resolved) {
   // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
   double years = (static_cast<double>(midnight) - j2000Instant) / (365.25 * 86400.0);
   for (const TypedObject& object : request.objects) {
-    Star star{object.name, object.ra.value, object.dec.value};
-    moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
+    Star star{object.name, object.ra.value, object.dec.value, object.body};
+    if (!object.body) moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
     stars.push_back(std::move(star));
   }
   plan.sky = computeNight(site, stars, request.constraints, static_cast<Instant>(plan.searchStart),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "night/plan/night_sky.h"
+#include "night/sky/solar_bodies.h"
 #include "night/zones/civil_time.h"
 
 namespace quelmaris::night {
@@ -21,7 +22,15 @@ struct TypedAngle {
   std::string fields[3];
 };
 
+// What a typed object is: a place typed by hand, a named star, a deep-sky
+// object of the catalogue, or a body of the solar system.
+enum class ObjectKind { place, star, deepSky, body };
+
 struct TypedObject {
+  ObjectKind kind = ObjectKind::place;
+  // A body of the solar system: its place moves, ra and dec are left empty
+  // (the plan computes them).
+  std::optional<SolarBody> body;
   std::string name;
   TypedAngle ra;   // hours
   TypedAngle dec;  // degrees

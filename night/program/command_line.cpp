@@ -90,6 +90,7 @@ bool namedStarObject(std::string_view name, TypedObject& object, std::string& er
     error = unknownStarMessage(name);
     return false;
   }
+  object.kind = ObjectKind::star;
   object.name = std::string(star->name);
   object.ra.value = star->ra;
   object.ra.fields[0] = std::string(star->raText);
@@ -122,7 +123,16 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
       return false;
     }
   }
-  if (equals == std::string_view::npos) return namedStarObject(name, object, error);
+  if (equals == std::string_view::npos) {
+    // A body of the solar system by its name.
+    if (std::optional<SolarBody> body = findSolarBody(name)) {
+      object.kind = ObjectKind::body;
+      object.body = body;
+      object.name = bodyName(*body);
+      return true;
+    }
+    return namedStarObject(name, object, error);
+  }
   std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
   if (name.empty() || place.size() != 2) {
     error = "expected NAME=RA,DEC";
