@@ -44,7 +44,7 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
   {
     Members m{w};
     m.string("program", resolved.programVersion);
-    m.raw("schema", "1");
+    m.raw("schema", "2");
     m.raw("tzdata", resolved.tzdataVersion ? jsonString(*resolved.tzdataVersion) : "null");
   }
   writeText(w, "},\n  ");
@@ -118,8 +118,8 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
     writeText(w, "    {");
     Members m{w};
     m.string("name", objects[i].name);
-    m.number("ra", objects[i].ra.value, raDecimals);
-    m.number("dec", objects[i].dec.value, placeDecimals);
+    m.number("ra", objectRa(plan, i), raDecimals);
+    m.number("dec", objectDec(plan, i), placeDecimals);
     m.raw("state", modern ? jsonString(visibilityText(o.state)) : "null");
     auto instant = [&](std::string_view name, std::optional<Instant> t) {
       m.raw(name, instantJson(plan, modern ? t : std::nullopt));
@@ -153,7 +153,18 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
         writeText(w, "]}");
       }
     }
-    writeText(w, i + 1 < objects.size() ? "]},\n" : "]}\n");
+    writeText(w, "]");
+    if (o.physics) {
+      // A body of the solar system: the instant its ra and dec are of, and
+      // its physical quantities there, geocentric.
+      const BodyPhysics& p = *o.physics;
+      m.raw("place_at", instantJson(plan, plan.sky.middle));
+      number("magnitude", p.magnitude, 3);
+      number("illuminated_fraction", p.illuminatedFraction, fractionDecimals);
+      number("diameter_arcsec", p.diameterArcsec, 2);
+      number("elongation", p.elongationDegrees, angleDecimals);
+    }
+    writeText(w, i + 1 < objects.size() ? "},\n" : "}\n");
   }
   writeText(w, "  ],\n  ");
 }
@@ -184,6 +195,8 @@ void writeRow(OutputWriter& w, const Row& row) {
     }
     writeText(w, "]");
     v.raw("moon_distance", o.moonDistance.json);
+    if (o.raOfDate) v.raw("ra_of_date", o.raOfDate->json);
+    if (o.decOfDate) v.raw("dec_of_date", o.decOfDate->json);
     writeText(w, "}");
   }
   writeText(w, "]}");

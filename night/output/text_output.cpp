@@ -159,15 +159,23 @@ void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
   line(w, shortName(typed.name, textColumns));
-  std::string place = "  RA " + sexagesimalText(typed.ra.value, 2, false, 24) + ", Dec " +
-                      sexagesimalText(typed.dec.value, 1, true) + " (J2000)";
+  const ObjectNight& o = plan.sky.objects[i];
+  // A moving body's place is its astrometric one at the middle of the night.
+  std::string place = "  RA " + sexagesimalText(objectRa(plan, i), 2, false, 24) + ", Dec " +
+                      sexagesimalText(objectDec(plan, i), 1, true) +
+                      (o.ra ? " (J2000, at " + eventClock(plan, plan.sky.middle) + ")" : " (J2000)");
   if (!plan.modern) {
     line(w, place);
     line(w, "");
     return;
   }
-  const ObjectNight& o = plan.sky.objects[i];
   line(w, place + ", " + visibilityText(o.state));
+  if (o.physics) {
+    const BodyPhysics& p = *o.physics;
+    line(w, "  magnitude " + (p.magnitude ? fixed(*p.magnitude, 2) : std::string("--")) + ", " +
+                fixed(p.illuminatedFraction * 100, 1) + "% illuminated, diameter " + fixed(p.diameterArcsec, 1) +
+                "\", elongation " + fixed(p.elongationDegrees, 1) + " deg");
+  }
   // Rising, transit and setting in the order they happen.
   struct ObjectEvent {
     Instant t;

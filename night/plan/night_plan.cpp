@@ -137,6 +137,8 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
       for (const std::optional<double>& a : o.transmissivity)
         object.transmissivity.push_back(value(a, transmissivityDecimals));
       object.moonDistance = value(o.moonDistance, angleDecimals);
+      if (o.raOfDate) object.raOfDate = value(o.raOfDate, raDecimals);
+      if (o.decOfDate) object.decOfDate = value(o.decOfDate, placeDecimals);
       row.objects.push_back(std::move(object));
     }
     return row;
@@ -162,6 +164,16 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
     row.objects.push_back(std::move(object));
   }
   return row;
+}
+
+double objectRa(const NightPlan& plan, std::size_t object) {
+  const std::optional<double>& ra = plan.sky.objects[object].ra;
+  return ra ? *ra : plan.resolved->request.objects[object].ra.value;
+}
+
+double objectDec(const NightPlan& plan, std::size_t object) {
+  const std::optional<double>& dec = plan.sky.objects[object].dec;
+  return dec ? *dec : plan.resolved->request.objects[object].dec.value;
 }
 
 const char* visibilityText(Visibility state) {
