@@ -152,7 +152,16 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
   if (firstObject > end) firstObject = end;
   if (objectCount < end - firstObject) end = firstObject + objectCount;
   for (std::size_t i = firstObject; i < end; ++i) {
-    const TypedObject& typed = objects[i];
+    TypedObject typed = objects[i];
+    std::optional<double> raOfDate, decOfDate;
+    if (typed.body) {
+      // A moving body: its apparent place of date at this instant, typed as
+      // an almanac gives it.
+      ObjectSample place = sampleSky(plan.sky, static_cast<Instant>(utc), i, 1).objects[0];
+      typed = almanacPlace(typed, *place.raOfDate, *place.decOfDate);
+      raOfDate = typed.ra.value;
+      decOfDate = typed.dec.value;
+    }
     CalculatorFields fields = calculatorObservation(
         plan.calculator, typed, date, static_cast<int>(ofDay / 3600),
         static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60), -offset);
@@ -161,6 +170,8 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
     object.azimuth = printed(fields.azimuth);
     object.airmass = printed(fields.airmass);
     for (PrintedField& a : fields.transmissivity) object.transmissivity.push_back(printed(std::move(a)));
+    if (raOfDate) object.raOfDate = value(raOfDate, raDecimals);
+    if (decOfDate) object.decOfDate = value(decOfDate, placeDecimals);
     row.objects.push_back(std::move(object));
   }
   return row;
