@@ -1,5 +1,6 @@
 #include "night/output/json_output.h"
 
+#include "night/catalogues/named_stars.h"
 #include "night/output/json_writer.h"
 #include "night/output/time_text.h"
 
@@ -104,6 +105,33 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
   writeText(w, "},\n  ");
 }
 
+// Magnitudes and sizes to the catalogues' own places.
+constexpr int catalogueDecimals = 2;
+
+// What the object is: its kind, and a deep-sky object's type, magnitude
+// and size [major, minor] in arcminutes (a star's magnitude too).
+void writeObjectKind(Members& m, const TypedObject& object, std::optional<double> bodyMagnitude) {
+  static constexpr std::string_view kinds[] = {"place", "star", "deep sky", "body"};
+  m.string("kind", kinds[static_cast<int>(object.kind)]);
+  const DeepSkyObject* deepSky = object.deepSky;
+  m.raw("type", deepSky != nullptr ? jsonString(deepSky->type) : "null");
+  std::optional<double> magnitude;
+  if (deepSky != nullptr) magnitude = deepSky->magnitude;
+  if (object.kind == ObjectKind::star)
+    if (const NamedStar* star = findNamedStar(object.name)) magnitude = star->magnitude;
+  if (object.body) {
+    m.number("magnitude", bodyMagnitude, 3);
+  } else {
+    m.number("magnitude", magnitude, catalogueDecimals);
+  }
+  if (deepSky == nullptr || !deepSky->majorArcmin) {
+    m.raw("size", "null");
+    return;
+  }
+  m.raw("size", "[" + numberText(deepSky->majorArcmin, catalogueDecimals) + ", " +
+                    numberText(deepSky->minorArcmin, catalogueDecimals) + "]");
+}
+
 void writeObjects(OutputWriter& w, const NightPlan& plan) {
   const ResolvedNight& resolved = *plan.resolved;
   const std::vector<TypedObject>& objects = resolved.request.objects;
@@ -154,12 +182,16 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
       }
     }
     writeText(w, "]");
+    // A body of the solar system's magnitude is its own at the middle of the
+    // night (in the modern model).
+    std::optional<double> bodyMagnitude;
+    if (o.physics && modern) bodyMagnitude = o.physics->magnitude;
+    writeObjectKind(m, objects[i], bodyMagnitude);
     if (o.physics) {
       // A body of the solar system: the instant its ra and dec are of, and
       // its physical quantities there, geocentric.
       const BodyPhysics& p = *o.physics;
       m.raw("place_at", instantJson(plan, plan.sky.middle));
-      number("magnitude", p.magnitude, 3);
       number("illuminated_fraction", p.illuminatedFraction, fractionDecimals);
       number("diameter_arcsec", p.diameterArcsec, 2);
       number("elongation", p.elongationDegrees, angleDecimals);

@@ -155,10 +155,29 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
 
 // --- The objects -------------------------------------------------------------
 
+// "  galaxy, magnitude 4.36, 177.83 x 69.66 arcmin; NGC 224, Andromeda
+// Galaxy": a deep-sky object's type, magnitude and size where the catalogue
+// has them (to its places), then its NGC or IC designation when the name
+// shown is its Messier number, and its common names.
+std::string deepSkyText(const DeepSkyObject& o) {
+  std::string text = "  " + std::string(o.type);
+  if (o.magnitude) text += ", magnitude " + numberText(o.magnitude, 2);
+  if (o.majorArcmin) {
+    text += ", " + numberText(o.majorArcmin, 2);
+    if (o.minorArcmin) text += " x " + numberText(o.minorArcmin, 2);
+    text += " arcmin";
+  }
+  std::string names = o.messier != 0 && o.designation.substr(0, 2) != "M " ? std::string(o.designation) : "";
+  for (std::string_view name : o.commonNames) names += (names.empty() ? "" : ", ") + std::string(name);
+  if (!names.empty()) text += "; " + names;
+  return text;
+}
+
 void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
   line(w, shortName(typed.name, textColumns));
+  if (typed.deepSky != nullptr) line(w, shortName(deepSkyText(*typed.deepSky), textColumns));
   const ObjectNight& o = plan.sky.objects[i];
   // A moving body's place is its astrometric one at the middle of the night.
   std::string place = "  RA " + sexagesimalText(objectRa(plan, i), 2, false, 24) + ", Dec " +
