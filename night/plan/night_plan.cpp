@@ -50,6 +50,19 @@ CivilDate tonight(double longitude, Seconds now) {
   return civilFromDays(day);
 }
 
+std::optional<SolarBody> uncoveredBody(const ResolvedNight& resolved) {
+  const Seconds start = daysFromCivil(resolved.date) * secondsPerDay + 12 * 3600 -
+                        meanSolarOffset(resolved.request.longitude.value);
+  const Seconds end = start + secondsPerDay;
+  for (const TypedObject& object : resolved.request.objects) {
+    if (!object.body) continue;
+    if (!bodyCovers(*object.body, centuriesTtFromJ2000(static_cast<double>(start))) ||
+        !bodyCovers(*object.body, centuriesTtFromJ2000(static_cast<double>(end))))
+      return object.body;
+  }
+  return std::nullopt;
+}
+
 NightPlan planNight(const ResolvedNight& resolved) {
   const NightRequest& request = resolved.request;
   const TimeZone& zone = resolved.zone;

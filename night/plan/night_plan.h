@@ -58,6 +58,10 @@ struct NightPlan {
 
 NightPlan planNight(const ResolvedNight& resolved);
 
+// The first object whose body's series does not cover the whole night
+// (Pluto's beyond its range), or none.
+std::optional<SolarBody> uncoveredBody(const ResolvedNight& resolved);
+
 // An instant of the night to the nearest second (halves up), with its
 // local reading.
 LocalTime localTime(const NightPlan& plan, Instant t);
