@@ -438,7 +438,8 @@ Intervals aboveIntervals(std::vector<Crossing> cs, bool aboveAtStart, Instant fr
 
 Window movingWindow(const Mover& centre, Interval interval, const std::vector<Instant>& culminationTimes,
                     const std::vector<double>& k) {
-  // The highest altitude: an upper culmination inside, else the higher end.
+  // The highest altitude: near an upper culmination inside, else the higher
+  // end.
   Instant best = interval.start;
   double highest = centre.limbAltitude(interval.start);
   double atEnd = centre.limbAltitude(interval.end);
@@ -446,12 +447,16 @@ Window movingWindow(const Mover& centre, Interval interval, const std::vector<In
     best = interval.end;
     highest = atEnd;
   }
+  // The body's own motion in declination moves its highest point off the
+  // meridian (the Moon's by minutes): the maximum is searched within an
+  // hour of each upper culmination, where the altitude has one peak.
   for (Instant t : culminationTimes) {
-    if (t <= interval.start || t >= interval.end || !isUpper(centre, t)) continue;
-    double altitude = centre.limbAltitude(t);
-    if (altitude > highest) {
-      best = t;
-      highest = altitude;
+    Instant from = std::max(interval.start, t - hour), to = std::min(interval.end, t + hour);
+    if (!(to > from) || !isUpper(centre, t)) continue;
+    auto peak = findMinimum([&](Instant x) { return -centre.limbAltitude(x); }, from, to, 1.0);
+    if (-peak.second > highest) {
+      best = peak.first;
+      highest = -peak.second;
     }
   }
   Window w;
