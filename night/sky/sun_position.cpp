@@ -12,12 +12,12 @@ struct SeriesValue {
   double derivative = 0;  // per Julian millennium
 };
 
-template <std::size_t N>
-SeriesValue evaluate(const Vsop87Series (&series)[N], double tau) {
+SeriesValue evaluate(const Vsop87Series* series, std::size_t count, double tau, bool withDerivative) {
   SeriesValue result;
   double powerOfTau = 1, previousPower = 0;  // tau^n and tau^(n-1)
   int power = 0;
-  for (const Vsop87Series& s : series) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const Vsop87Series& s = series[k];
     while (power < s.power) {
       previousPower = powerOfTau;
       powerOfTau *= tau;
@@ -28,7 +28,7 @@ SeriesValue evaluate(const Vsop87Series (&series)[N], double tau) {
       const Vsop87Term& t = s.terms[i];
       double argument = std::fmod(t.b + t.c * tau, twoPi);
       sum += t.a * cosine(argument);
-      sumDerivative -= t.a * t.c * sine(argument);
+      if (withDerivative) sumDerivative -= t.a * t.c * sine(argument);
     }
     result.value += powerOfTau * sum;
     result.derivative += powerOfTau * sumDerivative + (power > 0 ? power * previousPower * sum : 0);
@@ -38,23 +38,26 @@ SeriesValue evaluate(const Vsop87Series (&series)[N], double tau) {
 
 }  // namespace
 
-EarthState earthHeliocentric(double T) {
+EarthState vsop87Heliocentric(const Vsop87Body& body, double T, bool withVelocity) {
   double tau = T / 10;
-  SeriesValue l = evaluate(earthLSeries, tau);
-  SeriesValue b = evaluate(earthBSeries, tau);
-  SeriesValue r = evaluate(earthRSeries, tau);
+  SeriesValue l = evaluate(body.l, body.lCount, tau, withVelocity);
+  SeriesValue b = evaluate(body.b, body.bCount, tau, withVelocity);
+  SeriesValue r = evaluate(body.r, body.rCount, tau, withVelocity);
   double cl = cosine(l.value), sl = sine(l.value), cb = cosine(b.value), sb = sine(b.value);
   Vec3 p{r.value * cb * cl, r.value * cb * sl, r.value * sb};
+  // The dynamical ecliptic of J2000 (VSOP87) to the FK5 equator of J2000.
+  const Mat3 toFk5{{{1.0, 0.000000440360, -0.000000190919},
+                    {-0.000000479966, 0.917482137087, -0.397776982902},
+                    {0.0, 0.397776982902, 0.917482137087}}};
+  if (!withVelocity) return {toFk5 * p, {}};
   // d/dtau of the rectangular coordinates, then per day.
   Vec3 v{r.derivative * cb * cl - r.value * sb * b.derivative * cl - r.value * cb * sl * l.derivative,
          r.derivative * cb * sl - r.value * sb * b.derivative * sl + r.value * cb * cl * l.derivative,
          r.derivative * sb + r.value * cb * b.derivative};
   v = (1.0 / 365250.0) * v;
-  // The dynamical ecliptic of J2000 (VSOP87) to the FK5 equator of J2000.
-  const Mat3 toFk5{{{1.0, 0.000000440360, -0.000000190919},
-                    {-0.000000479966, 0.917482137087, -0.397776982902},
-                    {0.0, 0.397776982902, 0.917482137087}}};
   return {toFk5 * p, toFk5 * v};
 }
+
+EarthState earthHeliocentric(double T) { return vsop87Heliocentric(earthVsop87, T, true); }
 
 }  // namespace quelmaris::night
