@@ -21,8 +21,9 @@
 //
 // A body of the solar system moves: its apparent geocentric place is
 // computed in full on the same grid and interpolated in the same way
-// (cubic over three hours: the Moon's geocentric place to about 0.003",
-// the planets' far closer, measured in tests/unit/night/plan), then made
+// (cubic over three hours: the Moon's geocentric place to under 0.001",
+// Mercury's at its fastest to 0.00001", measured in
+// tests/unit/night/plan/moving_places_test.cpp), then made
 // topocentric at each instant. Its events are found as the Sun's and
 // Moon's are: its culminations by Newton's method on its topocentric hour
 // angle, each horizon crossed at most once between two culminations and

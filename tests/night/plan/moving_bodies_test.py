@@ -12,7 +12,9 @@ setting its setting after it within 20 s (events within 0.3 degree of
 grazing skipped and counted); at random rows the altitude and azimuth
 within 0.003 degree (azimuth times cos altitude), PyEphem's place taken at
 the planner's TT (its date shifted by the difference of the two Delta T)
-and turned by its sidereal time at the row's UT. The windows of a planet
+and turned by its sidereal time at the row's UT (not Pluto's: PyEphem's
+Pluto and Meeus's series part by 2" in 1990 and 19" in 2096, more than
+the tolerance; its events are checked). The windows of a planet
 under random constraints against a brute-force scan of PyEphem's
 altitudes (the Sun's and the planet's, and the Moon distance) every
 minute: every instant inside a window where all constraints hold, every
@@ -36,9 +38,9 @@ PROGRAM = sys.argv[1]
 PLANETS = ["Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
 UNIX_DUBLIN = 25567.5  # ephem.Date('1970/1/1')
 HORIZON = -34 / 60
-NIGHTS = 14
+NIGHTS = 40
 
-failures, worst, skipped = [], {}, {}
+failures, worst, skipped, counts = [], {}, {}, {}
 
 
 def close(what, ours, reference, tolerance, context):
@@ -47,6 +49,7 @@ def close(what, ours, reference, tolerance, context):
             failures.append(f"{what}: ours {ours}, PyEphem {reference} ({context})")
         return
     error = abs(ours - reference)
+    counts[what] = counts.get(what, 0) + 1
     worst[what] = max(worst.get(what, 0.0), error)
     if error > tolerance:
         failures.append(f"{what}: ours {ours:.6f}, PyEphem {reference:.6f}, off {error:.6f} ({context})")
@@ -192,6 +195,8 @@ def check_rows(site, doc, names, rng, context):
     for row in rng.sample(rows, min(4, len(rows))):
         t = instant(row["utc"])
         for name, got in zip(names, row["objects"]):
+            if name == "Pluto":
+                continue
             alt, az = horizontal_at_same_tt(site, name, t)
             close("altitude (deg)", got["altitude"], alt, 0.003, f"{name} {row['utc']} {context}")
             daz = (got["azimuth"] - az + 180) % 360 - 180
@@ -231,6 +236,9 @@ def check_windows(site, name, doc, entry, min_altitude, moon_distance, context):
         # Within two seconds of a window's end the scan and the root agree
         # to the root's tolerance only.
         near = any(abs(t - a) < 2 or abs(t - b) < 2 for a, b, _ in windows)
+        if verdict is not None and not near:
+            counts["scan instants"] = counts.get("scan instants", 0) + 1
+            counts["scan instants in windows"] = counts.get("scan instants in windows", 0) + inside
         if verdict is not None and not near and inside != verdict:
             failures.append(f"window: at {t} the scan says {verdict}, the windows {entry['windows']} ({context})")
             break
@@ -284,7 +292,9 @@ def main():
             failures.append(f"Pluto on {date}: status {result.returncode}, {result.stderr.strip()!r}")
 
     for what, error in sorted(worst.items()):
-        print(f"worst {what}: {error:.4f}")
+        print(f"worst {what}: {error:.4f} of {counts[what]}")
+    print(f"scan instants compared: {counts.get('scan instants', 0)}, in windows: "
+          f"{counts.get('scan instants in windows', 0)}")
     for what, count in sorted(skipped.items()):
         print(f"skipped {what}: {count}")
     for f in failures:
