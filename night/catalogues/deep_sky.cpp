@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
 
 #include "night/catalogues/deep_sky_table.h"
 #include "night/numbers/nearest_names.h"
@@ -69,8 +68,9 @@ DeepSkyTable builtTable() {
 }
 
 const DeepSkyTable& table() {
-  static const DeepSkyTable built = builtTable();
-  return built;
+  // Built once and kept to the end of the process, not destroyed at exit.
+  static const DeepSkyTable* built = new DeepSkyTable(builtTable());
+  return *built;
 }
 
 // A name folded for matching (foldedName), its numbers without leading
@@ -92,32 +92,38 @@ std::string matchKey(std::string_view name) {
   return key;
 }
 
+// One name of an object as matched, sorted by key.
 struct Entry {
+  std::string key;
   std::uint32_t row;
   std::uint8_t rank;  // 0: the designation or Messier number; 1: another name
 };
 
-const std::unordered_map<std::string, std::vector<Entry>>& nameIndex() {
-  static const std::unordered_map<std::string, std::vector<Entry>> index = [] {
-    std::unordered_map<std::string, std::vector<Entry>> built;
+const std::vector<Entry>& nameIndex() {
+  // Built once and kept to the end of the process, not destroyed at exit.
+  static const std::vector<Entry>* index = [] {
+    auto* built = new std::vector<Entry>;
     const std::vector<DeepSkyObject>& objects = table().objects;
-    built.reserve(objects.size() * 3);
+    built->reserve(objects.size() * 3);
     for (std::uint32_t row = 0; row < objects.size(); ++row) {
       const DeepSkyObject& o = objects[row];
-      auto add = [&](std::string_view name, std::uint8_t rank) {
-        std::vector<Entry>& entries = built[matchKey(name)];
-        for (const Entry& e : entries)
-          if (e.row == row) return;
-        entries.push_back({row, rank});
-      };
-      add(o.designation, 0);
-      if (o.messier != 0) add("M " + std::to_string(o.messier), 0);
-      for (std::string_view name : o.otherNames) add(name, 1);
-      for (std::string_view name : o.commonNames) add(name, 1);
+      built->push_back({matchKey(o.designation), row, 0});
+      if (o.messier != 0) built->push_back({"m" + std::to_string(o.messier), row, 0});
+      for (std::string_view name : o.otherNames) built->push_back({matchKey(name), row, 1});
+      for (std::string_view name : o.commonNames) built->push_back({matchKey(name), row, 1});
     }
+    std::sort(built->begin(), built->end(), [](const Entry& a, const Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.row != b.row ? a.row < b.row : a.rank < b.rank;
+    });
+    // An object's name given twice (M 40 as its Messier number and its
+    // designation; NGC 224 as M 31's designation and another name) once,
+    // at its best rank.
+    built->erase(std::unique(built->begin(), built->end(),
+                             [](const Entry& a, const Entry& b) { return a.key == b.key && a.row == b.row; }),
+                 built->end());
     return built;
   }();
-  return index;
+  return *index;
 }
 
 }  // namespace
@@ -137,13 +143,14 @@ std::vector<const DeepSkyObject*> findDeepSky(std::string_view typed) {
   std::vector<const DeepSkyObject*> found;
   std::string key = matchKey(typed);
   if (key.empty()) return found;
-  const auto& index = nameIndex();
-  auto at = index.find(key);
-  if (at == index.end()) return found;
+  const std::vector<Entry>& index = nameIndex();
+  auto first = std::lower_bound(index.begin(), index.end(), key,
+                                [](const Entry& e, const std::string& k) { return e.key < k; });
+  auto last = first;
   std::uint8_t best = 1;
-  for (const Entry& e : at->second) best = std::min(best, e.rank);
-  for (const Entry& e : at->second)
-    if (e.rank == best) found.push_back(&deepSkyObjects()[e.row]);
+  for (; last != index.end() && last->key == key; ++last) best = std::min(best, last->rank);
+  for (auto e = first; e != last; ++e)
+    if (e->rank == best) found.push_back(&deepSkyObjects()[e->row]);
   return found;
 }
 

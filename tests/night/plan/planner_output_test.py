@@ -28,7 +28,7 @@ TOP_KEYS = ["version", "site", "zone", "date", "model", "night", "sun", "moon", 
 SUN_KEYS = ["state", "set", "civil_dusk", "nautical_dusk", "astronomical_dusk",
             "astronomical_dawn", "nautical_dawn", "civil_dawn", "rise"]
 OBJECT_KEYS = ["name", "ra", "dec", "state", "rise", "rise_azimuth", "transit", "transit_altitude",
-               "set", "set_azimuth", "windows"]
+               "set", "set_azimuth", "windows", "kind", "type", "magnitude", "size"]
 WINDOW_KEYS = ["start", "end", "best", "best_airmass", "best_extinction"]
 ROW_KEYS = ["local", "utc", "lst", "sun_altitude", "moon_altitude", "objects"]
 ROW_OBJECT_KEYS = ["hour_angle", "altitude", "azimuth", "airmass", "transmissivity", "moon_distance"]
