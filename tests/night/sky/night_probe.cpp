@@ -8,6 +8,11 @@
 //   sample T              the sky of the last night at T
 //   apparent T RA DEC     a J2000 place (hours, degrees) made apparent at T
 //   sun T | moon T        the apparent geocentric Sun or Moon at T
+//   body NAME T           a body of the Sun's (solar_bodies.h) at T: its
+//                         apparent place of date, its astrometric J2000
+//                         place (two lines, radians and km), then
+//                         "physics MAG FRACTION DIAMETER ELONGATION
+//                         DISTANCE SUNDISTANCE PHASE"
 //   lst T LONGITUDE       local apparent sidereal time
 //   bench N               the last night computed N times against N
 //                         evaluations of the Moon's series
@@ -27,6 +32,7 @@
 #include "night/sky/moon_position.h"
 #include "night/plan/night_sky.h"
 #include "night/sky/sidereal_time.h"
+#include "night/sky/solar_bodies.h"
 
 using namespace quelmaris::night;
 
@@ -141,6 +147,23 @@ int main() {
       double t;
       in >> t;
       printPlace(apparentMoon(dateFrame(t)));
+    } else if (command == "body") {
+      std::string name;
+      double t;
+      in >> name >> t;
+      std::optional<SolarBody> body = findSolarBody(name);
+      if (!body) {
+        std::printf("unknown\n");
+        continue;
+      }
+      DateFrame frame = dateFrame(t);
+      printPlace(apparentBody(frame, *body));
+      printPlace(astrometricBody(frame, *body));
+      BodyPhysics p = bodyPhysics(frame, *body);
+      std::printf("physics");
+      print(p.magnitude);
+      std::printf(" %.9f %.6f %.9f %.12f %.12f %.9f\n", p.illuminatedFraction, p.diameterArcsec,
+                  p.elongationDegrees, p.distanceAu, p.sunDistanceAu, p.phaseAngleDegrees);
     } else if (command == "lst") {
       double t, longitude;
       in >> t >> longitude;
