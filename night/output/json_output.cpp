@@ -187,15 +187,14 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
     std::optional<double> bodyMagnitude;
     if (o.physics && modern) bodyMagnitude = o.physics->magnitude;
     writeObjectKind(m, objects[i], bodyMagnitude);
-    if (o.physics) {
-      // A body of the solar system: the instant its ra and dec are of, and
-      // its physical quantities there, geocentric.
-      const BodyPhysics& p = *o.physics;
-      m.raw("place_at", instantJson(plan, plan.sky.middle));
-      number("illuminated_fraction", p.illuminatedFraction, fractionDecimals);
-      number("diameter_arcsec", p.diameterArcsec, 2);
-      number("elongation", p.elongationDegrees, angleDecimals);
-    }
+    // A body of the solar system: the instant its ra and dec are of, and its
+    // physical quantities there, geocentric; null for any other object.
+    std::optional<BodyPhysics> p = o.physics;
+    m.raw("place_at", p ? instantJson(plan, plan.sky.middle) : "null");
+    number("illuminated_fraction", p ? std::optional<double>(p->illuminatedFraction) : std::nullopt,
+           fractionDecimals);
+    number("diameter_arcsec", p ? std::optional<double>(p->diameterArcsec) : std::nullopt, 2);
+    number("elongation", p ? std::optional<double>(p->elongationDegrees) : std::nullopt, angleDecimals);
     writeText(w, i + 1 < objects.size() ? "},\n" : "}\n");
   }
   writeText(w, "  ],\n  ");
