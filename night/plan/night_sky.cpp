@@ -20,9 +20,9 @@
 // angle: its events are closed forms, refined against the sidereal time.
 //
 // A body of the solar system moves: its apparent geocentric place is
-// computed in full on the same grid and interpolated in the same way
-// (cubic over three hours: the Moon's geocentric place to under 0.001",
-// Mercury's at its fastest to 0.00001", measured in
+// computed in full on a grid and interpolated in the same way (cubic; the
+// Moon's on the same three hours, to under 0.001", a planet's every twelve
+// hours, Mercury's at its fastest to 0.004", measured in
 // tests/unit/night/plan/moving_places_test.cpp), then made
 // topocentric at each instant. Its events are found as the Sun's and
 // Moon's are: its culminations by Newton's method on its topocentric hour
@@ -81,11 +81,11 @@ Ephemeris makeEphemeris(Instant from, Instant to) {
 
 // Cubic Lagrange weights of the nodes i-1..i+2 for t between nodes i and
 // i+1, or false when t is not inside the grid's interior.
-bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
-  if (e.nodes.size() < 4 || !(e.step > 0)) return false;
-  double u = (t - e.start) / e.step;
+bool interpolationWeights(Instant start, double step, std::size_t count, Instant t, int& i, double w[4]) {
+  if (count < 4 || !(step > 0)) return false;
+  double u = (t - start) / step;
   double whole = std::floor(u);
-  if (!(whole >= 1 && whole + 2 <= static_cast<double>(e.nodes.size()) - 1)) return false;
+  if (!(whole >= 1 && whole + 2 <= static_cast<double>(count) - 1)) return false;
   i = static_cast<int>(whole);
   u -= whole;
   w[0] = -u * (u - 1) * (u - 2) / 6;
@@ -93,6 +93,10 @@ bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
   w[2] = -(u + 1) * u * (u - 2) / 2;
   w[3] = (u + 1) * u * (u - 1) / 6;
   return true;
+}
+
+bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
+  return interpolationWeights(e.start, e.step, e.nodes.size(), t, i, w);
 }
 
 struct Sky {
@@ -384,14 +388,39 @@ ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_
 
 // The apparent geocentric place of a moving object at t (km, true equator
 // of date): interpolated on the grid, computed in full beyond it.
-Vec3 movingPlace(const Ephemeris& e, const std::vector<Vec3>& nodes, SolarBody body, Instant t) {
+Vec3 movingPlace(const NightSky::BodyGrid& grid, SolarBody body, Instant t) {
   int i;
   double w[4];
-  if (nodes.size() != e.nodes.size() || !interpolationWeights(e, t, i, w))
+  if (!interpolationWeights(grid.start, grid.step, grid.nodes.size(), t, i, w))
     return apparentBody(dateFrame(t), body);
   Vec3 v{0, 0, 0};
-  for (int j = 0; j < 4; ++j) v = v + w[j] * nodes[i - 1 + j];
+  for (int j = 0; j < 4; ++j) v = v + w[j] * grid.nodes[i - 1 + j];
   return v;
+}
+
+// A planet's grid: nodes every planetStep from a step before the
+// ephemeris's first node to a step after its last, so that every instant
+// the ephemeris interpolates falls inside it. A planet's geocentric place
+// bends little over a day (Mercury's, at its fastest, by under 0.004" from
+// the cubic at twelve hours: tests/unit/night/plan/moving_places_test.cpp),
+// and a quarter of the ephemeris's nodes halve the cost of its night.
+constexpr double planetStep = 12 * hour;
+
+NightSky::BodyGrid bodyGrid(const Ephemeris& e, SolarBody body) {
+  NightSky::BodyGrid grid;
+  if (body == SolarBody::moon) {
+    // The Moon as a target is the header's Moon, node for node.
+    grid.start = e.start;
+    grid.step = e.step;
+    for (const EphemerisNode& node : e.nodes) grid.nodes.push_back(Vec3{node.moon[0], node.moon[1], node.moon[2]});
+    return grid;
+  }
+  const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + planetStep;
+  grid.start = e.start - planetStep;
+  grid.step = planetStep;
+  const int count = static_cast<int>(std::ceil((end - grid.start) / planetStep)) + 1;
+  for (int j = 0; j < count; ++j) grid.nodes.push_back(apparentBody(dateFrame(grid.start + j * planetStep), body));
+  return grid;
 }
 
 // A moving object seen from the site: its topocentric place with the sky
@@ -402,7 +431,7 @@ Vec3 movingPlace(const Ephemeris& e, const std::vector<Vec3>& nodes, SolarBody b
 struct Mover {
   const Ephemeris& ephemeris;
   const SiteFrame& site;
-  const std::vector<Vec3>& nodes;
+  const NightSky::BodyGrid& grid;
   SolarBody body;
   bool limb;
 
@@ -412,7 +441,7 @@ struct Mover {
   };
   Seen seen(Instant t) const {
     Sky sky = skyAt(ephemeris, site.longitude, t);
-    return {sky, movingPlace(ephemeris, nodes, body, t) - sitePosition(site, sky.lst)};
+    return {sky, movingPlace(grid, body, t) - sitePosition(site, sky.lst)};
   }
   double limbAltitude(Instant t) const {
     Seen s = seen(t);
@@ -478,9 +507,9 @@ ObjectNight movingNight(const NightSky& night, const SiteFrame& site, std::size_
   const SolarBody body = *night.stars[index].body;
   const bool isMoon = body == SolarBody::moon;
   const double rate = isMoon ? lunarRate : solarRate;
-  const std::vector<Vec3>& nodes = night.bodyNodes[index];
-  Mover centre{night.ephemeris, site, nodes, body, false};
-  Mover rising{night.ephemeris, site, nodes, body, isMoon};
+  const NightSky::BodyGrid& grid = night.bodyGrids[index];
+  Mover centre{night.ephemeris, site, grid, body, false};
+  Mover rising{night.ephemeris, site, grid, body, isMoon};
   ObjectNight result;
 
   // The culminations around the middle of the night: a day and two hours
@@ -622,22 +651,12 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
   // The objects' apparent places at the middle of the night; a moving
   // object's on the grid as well.
   DateFrame middleFrame = dateFrame(night.middle);
-  night.bodyNodes.resize(stars.size());
+  night.bodyGrids.resize(stars.size());
   for (std::size_t i = 0; i < stars.size(); ++i) {
     const Star& star = stars[i];
     Vec3 p;
     if (star.body) {
-      std::vector<Vec3>& nodes = night.bodyNodes[i];
-      const std::size_t count = night.ephemeris.nodes.size();
-      nodes.reserve(count);
-      for (std::size_t j = 0; j < count; ++j) {
-        const EphemerisNode& node = night.ephemeris.nodes[j];
-        // The Moon as a target is the header's Moon, node for node.
-        nodes.push_back(*star.body == SolarBody::moon
-                            ? Vec3{node.moon[0], node.moon[1], node.moon[2]}
-                            : apparentBody(dateFrame(night.ephemeris.start + static_cast<double>(j) * night.ephemeris.step),
-                                           *star.body));
-      }
+      night.bodyGrids[i] = bodyGrid(night.ephemeris, *star.body);
       p = apparentBody(middleFrame, *star.body);
     } else {
       p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
@@ -678,7 +697,7 @@ SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,
     if (night.stars[i].body) {
       // A moving object: its place at t, topocentric.
       const SolarBody body = *night.stars[i].body;
-      Vec3 geocentric = movingPlace(night.ephemeris, night.bodyNodes[i], body, t);
+      Vec3 geocentric = movingPlace(night.bodyGrids[i], body, t);
       Vec3 v = geocentric - here;
       Horizontal h = horizontal(site, sky.lst, v);
       ObjectSample o;

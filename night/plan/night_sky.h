@@ -120,8 +120,15 @@ struct NightSky {
   std::vector<double> apparentRa, apparentDec;  // radians
   Ephemeris ephemeris;
   // A moving object's apparent geocentric place (km, true equator and
-  // equinox of date) at each node of the ephemeris; empty for a fixed one.
-  std::vector<std::vector<Vec3>> bodyNodes;
+  // equinox of date) on a grid of its own, interpolated as the ephemeris
+  // is: the Moon's on the ephemeris's nodes, a planet's further apart;
+  // empty for a fixed object.
+  struct BodyGrid {
+    Instant start = 0;
+    double step = 0;  // seconds
+    std::vector<Vec3> nodes;
+  };
+  std::vector<BodyGrid> bodyGrids;
 };
 
 // The night searched in [searchStart, searchEnd) (12:00 local to 12:00 local

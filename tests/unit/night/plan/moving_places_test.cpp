@@ -8,9 +8,10 @@
 namespace quelmaris::night {
 namespace {
 
-// A moving body's place on the night's grid (cubic over three hours)
-// against its place computed in full at the same instant, through the
-// night's span: far under the model's 1". The nights put Mercury at its
+// A moving body's place on its grid (cubic, over three hours for the Moon,
+// twelve for a planet) against its place computed in full at the same
+// instant, through the night's span: far under the model's 1" (measured:
+// the Moon 0.0008", Mercury 0.0035"). The nights put Mercury at its
 // fastest, near inferior conjunction (2024-04-11), and the Moon near its
 // perigee (2024-03-10) and its apogee (2024-03-23).
 TEST(MovingPlaces, GridInterpolationIsFarUnderAnArcsecond) {
