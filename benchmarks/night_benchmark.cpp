@@ -1,6 +1,7 @@
 // One object's night in the planner: events, windows and the rows at 15
 // minutes, written as JSON into memory (no process, no output device), to
-// set beside the calculator's one observation (BM_Observation). Ten
+// set beside the calculator's one observation (BM_Observation); one
+// planet's night beside the star's. Ten
 // objects' night as JSON and as the SVG chart, side by side.
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,15 @@ void BM_NightOneObject(benchmark::State& state) {
                     "--moon-distance", "20"});
 }
 BENCHMARK(BM_NightOneObject)->Unit(benchmark::kMicrosecond);
+
+// The same night with a planet: its place computed on the night's grid and
+// its events and windows root-found on its motion, beside the star's closed
+// forms.
+void BM_NightOnePlanet(benchmark::State& state) {
+  nightJson(state, {"--site", "40.7128,-74.006", "--zone", "America/New_York", "--date", "2020-07-14",
+                    "--object", "Jupiter", "--k", "0.2", "--max-airmass", "2", "--moon-distance", "20"});
+}
+BENCHMARK(BM_NightOnePlanet)->Unit(benchmark::kMicrosecond);
 
 void BM_NightOneObjectCalculatorModel(benchmark::State& state) {
   nightJson(state, {"--site", "40.7128,-74.006", "--zone", "America/New_York", "--date", "2020-07-14",

@@ -4,7 +4,8 @@
 #
 # gives quelmaris-VERSION-win64.zip holding one folder with quelmaris.exe,
 # quelmaris-night.exe, README.txt (README.md), WINDOWS.txt (doc/windows.md,
-# the Windows notes), and quelmaris.txt and quelmaris-night.txt, the manuals
+# the Windows notes), OPENNGC.txt (the deep-sky table's source and licence),
+# and quelmaris.txt and quelmaris-night.txt, the manuals
 # formatted as plain text. The texts have CRLF line ends, as every Windows
 # editor shows them.
 find_program(GROFF_EXECUTABLE groff REQUIRED)
@@ -21,7 +22,7 @@ foreach(page quelmaris quelmaris-night)
   list(APPEND quelmaris_manual_texts ${text})
 endforeach()
 set(quelmaris_plain_texts)
-foreach(pair README.md:README.txt doc/windows.md:WINDOWS.txt)
+foreach(pair README.md:README.txt doc/windows.md:WINDOWS.txt night/catalogues/OPENNGC-LICENSE:OPENNGC.txt)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 source)
   list(GET pair 1 name)

@@ -1,5 +1,6 @@
 #include "night/output/json_output.h"
 
+#include "night/catalogues/named_stars.h"
 #include "night/output/json_writer.h"
 #include "night/output/time_text.h"
 
@@ -44,7 +45,7 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
   {
     Members m{w};
     m.string("program", resolved.programVersion);
-    m.raw("schema", "1");
+    m.raw("schema", "2");
     m.raw("tzdata", resolved.tzdataVersion ? jsonString(*resolved.tzdataVersion) : "null");
   }
   writeText(w, "},\n  ");
@@ -104,6 +105,33 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
   writeText(w, "},\n  ");
 }
 
+// Magnitudes and sizes to the catalogues' own places.
+constexpr int catalogueDecimals = 2;
+
+// What the object is: its kind, and a deep-sky object's type, magnitude
+// and size [major, minor] in arcminutes (a star's magnitude too).
+void writeObjectKind(Members& m, const TypedObject& object, std::optional<double> bodyMagnitude) {
+  static constexpr std::string_view kinds[] = {"place", "star", "deep sky", "body"};
+  m.string("kind", kinds[static_cast<int>(object.kind)]);
+  const DeepSkyObject* deepSky = object.deepSky;
+  m.raw("type", deepSky != nullptr ? jsonString(deepSky->type) : "null");
+  std::optional<double> magnitude;
+  if (deepSky != nullptr) magnitude = deepSky->magnitude;
+  if (object.kind == ObjectKind::star)
+    if (const NamedStar* star = findNamedStar(object.name)) magnitude = star->magnitude;
+  if (object.body) {
+    m.number("magnitude", bodyMagnitude, 3);
+  } else {
+    m.number("magnitude", magnitude, catalogueDecimals);
+  }
+  if (deepSky == nullptr || !deepSky->majorArcmin) {
+    m.raw("size", "null");
+    return;
+  }
+  m.raw("size", "[" + numberText(deepSky->majorArcmin, catalogueDecimals) + ", " +
+                    numberText(deepSky->minorArcmin, catalogueDecimals) + "]");
+}
+
 void writeObjects(OutputWriter& w, const NightPlan& plan) {
   const ResolvedNight& resolved = *plan.resolved;
   const std::vector<TypedObject>& objects = resolved.request.objects;
@@ -118,8 +146,8 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
     writeText(w, "    {");
     Members m{w};
     m.string("name", objects[i].name);
-    m.number("ra", objects[i].ra.value, raDecimals);
-    m.number("dec", objects[i].dec.value, placeDecimals);
+    m.number("ra", objectRa(plan, i), raDecimals);
+    m.number("dec", objectDec(plan, i), placeDecimals);
     m.raw("state", modern ? jsonString(visibilityText(o.state)) : "null");
     auto instant = [&](std::string_view name, std::optional<Instant> t) {
       m.raw(name, instantJson(plan, modern ? t : std::nullopt));
@@ -153,7 +181,21 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
         writeText(w, "]}");
       }
     }
-    writeText(w, i + 1 < objects.size() ? "]},\n" : "]}\n");
+    writeText(w, "]");
+    // A body of the solar system's magnitude is its own at the middle of the
+    // night (in the modern model).
+    std::optional<double> bodyMagnitude;
+    if (o.physics && modern) bodyMagnitude = o.physics->magnitude;
+    writeObjectKind(m, objects[i], bodyMagnitude);
+    // A body of the solar system: the instant its ra and dec are of, and its
+    // physical quantities there, geocentric; null for any other object.
+    std::optional<BodyPhysics> p = o.physics;
+    m.raw("place_at", p ? instantJson(plan, plan.sky.middle) : "null");
+    number("illuminated_fraction", p ? std::optional<double>(p->illuminatedFraction) : std::nullopt,
+           fractionDecimals);
+    number("diameter_arcsec", p ? std::optional<double>(p->diameterArcsec) : std::nullopt, 2);
+    number("elongation", p ? std::optional<double>(p->elongationDegrees) : std::nullopt, angleDecimals);
+    writeText(w, i + 1 < objects.size() ? "},\n" : "}\n");
   }
   writeText(w, "  ],\n  ");
 }
@@ -184,6 +226,8 @@ void writeRow(OutputWriter& w, const Row& row) {
     }
     writeText(w, "]");
     v.raw("moon_distance", o.moonDistance.json);
+    if (o.raOfDate) v.raw("ra_of_date", o.raOfDate->json);
+    if (o.decOfDate) v.raw("dec_of_date", o.decOfDate->json);
     writeText(w, "}");
   }
   writeText(w, "]}");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "night/numbers/decimal_text.h"
 #include "night/output/json_writer.h"
 #include "night/output/time_text.h"
 #include "night/sky/young_airmass.h"
@@ -689,8 +690,15 @@ struct PlacedItem {
 std::vector<LegendItem> legendItems(const NightPlan& plan, const Palette& palette) {
   std::vector<LegendItem> items;
   const std::vector<TypedObject>& objects = plan.resolved->request.objects;
-  for (std::size_t i = 0; i < objects.size(); ++i)
-    items.push_back(LegendItem{Swatch::line, shortened(objects[i].name, 40), objectStyle(palette, i)});
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    // A body of the solar system with its magnitude at the middle of the
+    // night.
+    const std::optional<BodyPhysics>& physics = plan.sky.objects[i].physics;
+    std::string label = shortened(objects[i].name, 40);
+    if (plan.modern && physics && physics->magnitude)
+      label += ", magnitude " + fixedDecimal(*physics->magnitude, 1);
+    items.push_back(LegendItem{Swatch::line, label, objectStyle(palette, i)});
+  }
   items.push_back(LegendItem{Swatch::line,
                              "Moon, " + std::to_string(plan.moonPercent) + "% illuminated",
                              Style{palette.moon, "5 4"}});

@@ -155,19 +155,46 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
 
 // --- The objects -------------------------------------------------------------
 
+// "  galaxy, magnitude 4.36, 177.83 x 69.66 arcmin; NGC 224, Andromeda
+// Galaxy": a deep-sky object's type, magnitude and size where the catalogue
+// has them (to its places), then its NGC or IC designation when the name
+// shown is its Messier number, and its common names.
+std::string deepSkyText(const DeepSkyObject& o) {
+  std::string text = "  " + std::string(o.type);
+  if (o.magnitude) text += ", magnitude " + numberText(o.magnitude, 2);
+  if (o.majorArcmin) {
+    text += ", " + numberText(o.majorArcmin, 2);
+    if (o.minorArcmin) text += " x " + numberText(o.minorArcmin, 2);
+    text += " arcmin";
+  }
+  std::string names = o.messier != 0 && o.designation.substr(0, 2) != "M " ? std::string(o.designation) : "";
+  for (std::string_view name : o.commonNames) names += (names.empty() ? "" : ", ") + std::string(name);
+  if (!names.empty()) text += "; " + names;
+  return text;
+}
+
 void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
   line(w, shortName(typed.name, textColumns));
-  std::string place = "  RA " + sexagesimalText(typed.ra.value, 2, false, 24) + ", Dec " +
-                      sexagesimalText(typed.dec.value, 1, true) + " (J2000)";
+  if (typed.deepSky != nullptr) line(w, shortName(deepSkyText(*typed.deepSky), textColumns));
+  const ObjectNight& o = plan.sky.objects[i];
+  // A moving body's place is its astrometric one at the middle of the night.
+  std::string place = "  RA " + sexagesimalText(objectRa(plan, i), 2, false, 24) + ", Dec " +
+                      sexagesimalText(objectDec(plan, i), 1, true) +
+                      (o.ra ? " (J2000, at " + eventClock(plan, plan.sky.middle) + ")" : " (J2000)");
   if (!plan.modern) {
     line(w, place);
     line(w, "");
     return;
   }
-  const ObjectNight& o = plan.sky.objects[i];
   line(w, place + ", " + visibilityText(o.state));
+  if (o.physics) {
+    const BodyPhysics& p = *o.physics;
+    line(w, "  magnitude " + (p.magnitude ? fixed(*p.magnitude, 2) : std::string("--")) + ", " +
+                fixed(p.illuminatedFraction * 100, 1) + "% illuminated, diameter " + fixed(p.diameterArcsec, 1) +
+                "\", elongation " + fixed(p.elongationDegrees, 1) + " deg");
+  }
   // Rising, transit and setting in the order they happen.
   struct ObjectEvent {
     Instant t;

@@ -1,5 +1,8 @@
 #include "night/plan/calculator_model.h"
 
+#include <cmath>
+#include <string>
+
 #include "astro/day_count.h"
 #include "astro/observation.h"
 #include "astro/sexagesimal.h"
@@ -47,6 +50,33 @@ std::string jsonNumberOfPrintedField(std::string_view printed) {
   if (!text.empty() && text[0] == '.') number += '0';
   number += text;
   return number;
+}
+
+TypedObject almanacPlace(const TypedObject& object, double raHours, double decDegrees) {
+  TypedObject typed = object;
+  auto two = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  // RA in hundredths of a second, within one day.
+  long long centiseconds = static_cast<long long>(std::floor(raHours * 360000 + 0.5)) % (24LL * 360000);
+  if (centiseconds < 0) centiseconds += 24LL * 360000;
+  long long h = centiseconds / 360000, m = centiseconds / 6000 % 60, cs = centiseconds % 6000;
+  typed.ra.fields[0] = std::to_string(h);
+  typed.ra.fields[1] = std::to_string(m);
+  typed.ra.fields[2] = two(cs / 100) + "." + two(cs % 100);
+  typed.ra.value = static_cast<double>(centiseconds) / 360000;
+  // Dec in tenths of a second of arc.
+  long long tenths = static_cast<long long>(std::floor(std::fabs(decDegrees) * 36000 + 0.5));
+  bool negative = decDegrees < 0 && tenths > 0;
+  long long d = tenths / 36000, am = tenths / 600 % 60, ts = tenths % 600;
+  std::string minutes = std::to_string(am), seconds = two(ts / 10) + "." + std::to_string(ts % 10);
+  if (negative && d == 0) {
+    if (am > 0) minutes = "-" + minutes;
+    if (ts > 0) seconds = "-" + seconds;
+  }
+  typed.dec.fields[0] = (negative && d > 0 ? "-" : "") + std::to_string(d);
+  typed.dec.fields[1] = minutes;
+  typed.dec.fields[2] = seconds;
+  typed.dec.value = (negative ? -1.0 : 1.0) * static_cast<double>(tenths) / 36000;
+  return typed;
 }
 
 CalculatorAnswers calculatorAnswers(const NightRequest& request) {

@@ -41,6 +41,14 @@ CalculatorFields calculatorObservation(const CalculatorAnswers& answers, const T
                                        CivilDate date, int hour, int minute, int second,
                                        int utOffsetSeconds);
 
+// A moving object's apparent place of date (hours, degrees) as an
+// observer copies it from an almanac into the calculator's fields: RA to
+// 0.01 s as H, M, S, Dec to 0.1" as D, M, S. The calculator takes the
+// sign from the degrees alone, so a Dec between 0 and -1 degree carries
+// its sign on the minutes and seconds (0, -30, -12.3); value holds the
+// rounded place.
+TypedObject almanacPlace(const TypedObject& object, double raHours, double decDegrees);
+
 // The printed field of the calculator's number format as a JSON number:
 // " .9859728 " is 0.9859728, "-5 " is -5, an infinity is null.
 std::string jsonNumberOfPrintedField(std::string_view printed);

@@ -50,6 +50,19 @@ CivilDate tonight(double longitude, Seconds now) {
   return civilFromDays(day);
 }
 
+std::optional<SolarBody> uncoveredBody(const ResolvedNight& resolved) {
+  const Seconds start = daysFromCivil(resolved.date) * secondsPerDay + 12 * 3600 -
+                        meanSolarOffset(resolved.request.longitude.value);
+  const Seconds end = start + secondsPerDay;
+  for (const TypedObject& object : resolved.request.objects) {
+    if (!object.body) continue;
+    if (!bodyCovers(*object.body, centuriesTtFromJ2000(static_cast<double>(start))) ||
+        !bodyCovers(*object.body, centuriesTtFromJ2000(static_cast<double>(end))))
+      return object.body;
+  }
+  return std::nullopt;
+}
+
 NightPlan planNight(const ResolvedNight& resolved) {
   const NightRequest& request = resolved.request;
   const TimeZone& zone = resolved.zone;
@@ -77,8 +90,8 @@ NightPlan planNight(const ResolvedNight& resolved) {
   // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
   double years = (static_cast<double>(midnight) - j2000Instant) / (365.25 * 86400.0);
   for (const TypedObject& object : request.objects) {
-    Star star{object.name, object.ra.value, object.dec.value};
-    moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
+    Star star{object.name, object.ra.value, object.dec.value, object.body};
+    if (!object.body) moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
     stars.push_back(std::move(star));
   }
   plan.sky = computeNight(site, stars, request.constraints, static_cast<Instant>(plan.searchStart),
@@ -137,6 +150,8 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
       for (const std::optional<double>& a : o.transmissivity)
         object.transmissivity.push_back(value(a, transmissivityDecimals));
       object.moonDistance = value(o.moonDistance, angleDecimals);
+      if (o.raOfDate) object.raOfDate = value(o.raOfDate, raDecimals);
+      if (o.decOfDate) object.decOfDate = value(o.decOfDate, placeDecimals);
       row.objects.push_back(std::move(object));
     }
     return row;
@@ -150,7 +165,16 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
   if (firstObject > end) firstObject = end;
   if (objectCount < end - firstObject) end = firstObject + objectCount;
   for (std::size_t i = firstObject; i < end; ++i) {
-    const TypedObject& typed = objects[i];
+    TypedObject typed = objects[i];
+    std::optional<double> raOfDate, decOfDate;
+    if (typed.body) {
+      // A moving body: its apparent place of date at this instant, typed as
+      // an almanac gives it.
+      ObjectSample place = sampleSky(plan.sky, static_cast<Instant>(utc), i, 1).objects[0];
+      typed = almanacPlace(typed, *place.raOfDate, *place.decOfDate);
+      raOfDate = typed.ra.value;
+      decOfDate = typed.dec.value;
+    }
     CalculatorFields fields = calculatorObservation(
         plan.calculator, typed, date, static_cast<int>(ofDay / 3600),
         static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60), -offset);
@@ -159,9 +183,21 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
     object.azimuth = printed(fields.azimuth);
     object.airmass = printed(fields.airmass);
     for (PrintedField& a : fields.transmissivity) object.transmissivity.push_back(printed(std::move(a)));
+    if (raOfDate) object.raOfDate = value(raOfDate, raDecimals);
+    if (decOfDate) object.decOfDate = value(decOfDate, placeDecimals);
     row.objects.push_back(std::move(object));
   }
   return row;
+}
+
+double objectRa(const NightPlan& plan, std::size_t object) {
+  const std::optional<double>& ra = plan.sky.objects[object].ra;
+  return ra ? *ra : plan.resolved->request.objects[object].ra.value;
+}
+
+double objectDec(const NightPlan& plan, std::size_t object) {
+  const std::optional<double>& dec = plan.sky.objects[object].dec;
+  return dec ? *dec : plan.resolved->request.objects[object].dec.value;
 }
 
 const char* visibilityText(Visibility state) {

@@ -58,6 +58,10 @@ struct NightPlan {
 
 NightPlan planNight(const ResolvedNight& resolved);
 
+// The first object whose body's series does not cover the whole night
+// (Pluto's beyond its range), or none.
+std::optional<SolarBody> uncoveredBody(const ResolvedNight& resolved);
+
 // An instant of the night to the nearest second (halves up), with its
 // local reading.
 LocalTime localTime(const NightPlan& plan, Instant t);
@@ -90,6 +94,10 @@ struct RowObject {
   RowValue hourAngle, altitude, azimuth, airmass;
   std::vector<RowValue> transmissivity;  // one per k
   RowValue moonDistance;
+  // A moving object's apparent place of date at the row's instant (hours,
+  // degrees): the modern model's, or the calculator's as typed; none for a
+  // fixed object.
+  std::optional<RowValue> raOfDate, decOfDate;
 };
 
 struct Row {
@@ -102,6 +110,12 @@ struct Row {
 // them) in row.objects.
 Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObject = 0,
             std::size_t objectCount = static_cast<std::size_t>(-1));
+
+// An object's J2000 place in hours and degrees: as typed (a star's as the
+// catalogue gives it), or a moving body's astrometric place at the middle
+// of the night.
+double objectRa(const NightPlan& plan, std::size_t object);
+double objectDec(const NightPlan& plan, std::size_t object);
 
 // "rises and sets", "always up", "never up".
 const char* visibilityText(Visibility state);

@@ -18,6 +18,19 @@
 // change there brackets the crossing for Brent's method. An object's
 // place is fixed for the night, so its altitude is a function of its hour
 // angle: its events are closed forms, refined against the sidereal time.
+//
+// A body of the solar system moves: its apparent geocentric place is
+// computed in full on a grid and interpolated in the same way (cubic; the
+// Moon's on the same three hours, to under 0.001", a planet's every twelve
+// hours, Mercury's at its fastest to 0.004", measured in
+// tests/unit/night/plan/moving_places_test.cpp), then made
+// topocentric at each instant. Its events are found as the Sun's and
+// Moon's are: its culminations by Newton's method on its topocentric hour
+// angle, each horizon crossed at most once between two culminations and
+// root-found there on its continuous motion. The transit is the upper
+// culmination nearest the middle of the night, the rising the crossing
+// before it (since the lower culmination before), the setting the crossing
+// after it; a planet's centre at -34', the Moon's upper limb at -34'.
 #include "night/plan/night_sky.h"
 
 #include <algorithm>
@@ -68,11 +81,11 @@ Ephemeris makeEphemeris(Instant from, Instant to) {
 
 // Cubic Lagrange weights of the nodes i-1..i+2 for t between nodes i and
 // i+1, or false when t is not inside the grid's interior.
-bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
-  if (e.nodes.size() < 4 || !(e.step > 0)) return false;
-  double u = (t - e.start) / e.step;
+bool interpolationWeights(Instant start, double step, std::size_t count, Instant t, int& i, double w[4]) {
+  if (count < 4 || !(step > 0)) return false;
+  double u = (t - start) / step;
   double whole = std::floor(u);
-  if (!(whole >= 1 && whole + 2 <= static_cast<double>(e.nodes.size()) - 1)) return false;
+  if (!(whole >= 1 && whole + 2 <= static_cast<double>(count) - 1)) return false;
   i = static_cast<int>(whole);
   u -= whole;
   w[0] = -u * (u - 1) * (u - 2) / 6;
@@ -80,6 +93,10 @@ bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
   w[2] = -(u + 1) * u * (u - 2) / 2;
   w[3] = (u + 1) * u * (u - 1) / 6;
   return true;
+}
+
+bool interpolationWeights(const Ephemeris& e, Instant t, int& i, double w[4]) {
+  return interpolationWeights(e.start, e.step, e.nodes.size(), t, i, w);
 }
 
 struct Sky {
@@ -151,7 +168,8 @@ struct Body {
 
 // The upper and lower culminations in (from, to): where the hour angle is
 // a multiple of pi.
-std::vector<Instant> culminations(const Body& body, Instant from, Instant to, double rate) {
+template <class B>
+std::vector<Instant> culminations(const B& body, Instant from, Instant to, double rate) {
   std::vector<Instant> result;
   double h = body.hourAngle(from);
   Instant t = from + (h < 0 ? -h : pi - h) / rate;
@@ -176,7 +194,8 @@ struct AltitudeTrack {
   std::vector<double> altitudes;
 };
 
-AltitudeTrack track(const Body& body, Instant from, Instant to, double rate) {
+template <class B>
+AltitudeTrack track(const B& body, Instant from, Instant to, double rate) {
   AltitudeTrack track;
   track.bounds.push_back(from);
   for (Instant t : culminations(body, from, to, rate)) track.bounds.push_back(t);
@@ -185,7 +204,8 @@ AltitudeTrack track(const Body& body, Instant from, Instant to, double rate) {
   return track;
 }
 
-std::vector<Crossing> crossings(const Body& body, const AltitudeTrack& track, double horizon) {
+template <class B>
+std::vector<Crossing> crossings(const B& body, const AltitudeTrack& track, double horizon) {
   std::vector<Crossing> result;
   for (std::size_t j = 0; j + 1 < track.bounds.size(); ++j) {
     double fa = track.altitudes[j] - horizon, fb = track.altitudes[j + 1] - horizon;
@@ -364,6 +384,208 @@ ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_
   return result;
 }
 
+// --- Moving objects ----------------------------------------------------------
+
+// The apparent geocentric place of a moving object at t (km, true equator
+// of date): interpolated on the grid, computed in full beyond it.
+Vec3 movingPlace(const NightSky::BodyGrid& grid, SolarBody body, Instant t) {
+  int i;
+  double w[4];
+  if (!interpolationWeights(grid.start, grid.step, grid.nodes.size(), t, i, w))
+    return apparentBody(dateFrame(t), body);
+  Vec3 v{0, 0, 0};
+  for (int j = 0; j < 4; ++j) v = v + w[j] * grid.nodes[i - 1 + j];
+  return v;
+}
+
+// A planet's grid: nodes every planetStep from a step before the
+// ephemeris's first node to a step after its last, so that every instant
+// the ephemeris interpolates falls inside it. A planet's geocentric place
+// bends little over a day (Mercury's, at its fastest, by under 0.004" from
+// the cubic at twelve hours: tests/unit/night/plan/moving_places_test.cpp),
+// and a quarter of the ephemeris's nodes halve the cost of its night.
+constexpr double planetStep = 12 * hour;
+
+NightSky::BodyGrid bodyGrid(const Ephemeris& e, SolarBody body) {
+  NightSky::BodyGrid grid;
+  if (body == SolarBody::moon) {
+    // The Moon as a target is the header's Moon, node for node.
+    grid.start = e.start;
+    grid.step = e.step;
+    for (const EphemerisNode& node : e.nodes) grid.nodes.push_back(Vec3{node.moon[0], node.moon[1], node.moon[2]});
+    return grid;
+  }
+  const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + planetStep;
+  grid.start = e.start - planetStep;
+  grid.step = planetStep;
+  const int count = static_cast<int>(std::ceil((end - grid.start) / planetStep)) + 1;
+  for (int j = 0; j < count; ++j) grid.nodes.push_back(apparentBody(dateFrame(grid.start + j * planetStep), body));
+  return grid;
+}
+
+// A moving object seen from the site: its topocentric place with the sky
+// of the same instant. The same interface as Body, so that its
+// culminations and crossings are found by the same code; limb says
+// whether altitudes are the Moon's upper limb's (its rising and setting)
+// or the centre's.
+struct Mover {
+  const Ephemeris& ephemeris;
+  const SiteFrame& site;
+  const NightSky::BodyGrid& grid;
+  SolarBody body;
+  bool limb;
+
+  struct Seen {
+    Sky sky;
+    Vec3 place;  // topocentric, km
+  };
+  Seen seen(Instant t) const {
+    Sky sky = skyAt(ephemeris, site.longitude, t);
+    return {sky, movingPlace(grid, body, t) - sitePosition(site, sky.lst)};
+  }
+  double limbAltitude(Instant t) const {
+    Seen s = seen(t);
+    double altitude = horizontal(site, s.sky.lst, s.place).altitude;
+    return limb ? altitude + arcSine(moonRadiusKm / norm(s.place)) : altitude;
+  }
+  double hourAngle(Instant t) const {
+    Seen s = seen(t);
+    return wrapPi(s.sky.lst - arcTangent2(s.place.y, s.place.x));
+  }
+  Horizontal horizontalAt(Instant t) const {
+    Seen s = seen(t);
+    return horizontal(site, s.sky.lst, s.place);
+  }
+};
+
+bool isUpper(const Mover& mover, Instant culmination) { return std::fabs(mover.hourAngle(culmination)) < pi / 2; }
+
+// Where a crossing list puts the body above its horizon in [from, to].
+Intervals aboveIntervals(std::vector<Crossing> cs, bool aboveAtStart, Instant from, Instant to) {
+  for (Crossing& c : cs) c.upward = !c.upward;
+  return belowIntervals(cs, aboveAtStart, from, to);
+}
+
+Window movingWindow(const Mover& centre, Interval interval, const std::vector<Instant>& culminationTimes,
+                    const std::vector<double>& k) {
+  // The highest altitude: near an upper culmination inside, else the higher
+  // end.
+  Instant best = interval.start;
+  double highest = centre.limbAltitude(interval.start);
+  double atEnd = centre.limbAltitude(interval.end);
+  if (atEnd > highest) {
+    best = interval.end;
+    highest = atEnd;
+  }
+  // The body's own motion in declination moves its highest point off the
+  // meridian (the Moon's by minutes): the maximum is searched within an
+  // hour of each upper culmination, where the altitude has one peak.
+  for (Instant t : culminationTimes) {
+    Instant from = std::max(interval.start, t - hour), to = std::min(interval.end, t + hour);
+    if (!(to > from) || !isUpper(centre, t)) continue;
+    auto peak = findMinimum([&](Instant x) { return -centre.limbAltitude(x); }, from, to, 1.0);
+    if (-peak.second > highest) {
+      best = peak.first;
+      highest = -peak.second;
+    }
+  }
+  Window w;
+  w.start = interval.start;
+  w.end = interval.end;
+  w.best = best;
+  w.bestAirmass = youngAirmass(sine(std::max(0.0, highest)));
+  for (double coefficient : k) {
+    w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
+    w.bestTransmissivity.push_back(transmissivity(coefficient, w.bestAirmass));
+  }
+  return w;
+}
+
+ObjectNight movingNight(const NightSky& night, const SiteFrame& site, std::size_t index,
+                        const Intervals& dark, const Intervals& moonBelow) {
+  const Constraints& constraints = night.constraints;
+  const SolarBody body = *night.stars[index].body;
+  const bool isMoon = body == SolarBody::moon;
+  const double rate = isMoon ? lunarRate : solarRate;
+  const NightSky::BodyGrid& grid = night.bodyGrids[index];
+  Mover centre{night.ephemeris, site, grid, body, false};
+  Mover rising{night.ephemeris, site, grid, body, isMoon};
+  ObjectNight result;
+
+  // The culminations around the middle of the night: a day and two hours
+  // either side hold the transit nearest the middle and the lower
+  // culminations on both sides of it.
+  std::vector<Instant> around = culminations(centre, night.middle - 26 * hour, night.middle + 26 * hour, rate);
+  std::optional<Instant> transit;
+  for (Instant t : around) {
+    if (isUpper(centre, t) && (!transit || std::fabs(t - night.middle) < std::fabs(*transit - night.middle)))
+      transit = t;
+  }
+  if (!transit) return result;  // not at any site: the bounds hold two days of culminations
+  result.transit = *transit;
+  result.transitAltitude = centre.limbAltitude(*transit) / degree;
+  Instant before = night.middle - 26 * hour, after = night.middle + 26 * hour;
+  for (Instant t : around) {
+    if (t < *transit && !isUpper(centre, t)) before = t;
+    if (t > *transit && !isUpper(centre, t) && after == night.middle + 26 * hour) after = t;
+  }
+  const double horizon = -34.0 / 60 * degree;
+  double atBefore = rising.limbAltitude(before) - horizon;
+  double atTransit = rising.limbAltitude(*transit) - horizon;
+  double atAfter = rising.limbAltitude(after) - horizon;
+  if (atBefore < 0 && atTransit >= 0) {
+    result.rise = findRoot([&](Instant x) { return rising.limbAltitude(x) - horizon; }, before, *transit,
+                           atBefore, atTransit, timeTolerance);
+    result.riseAzimuth = centre.horizontalAt(*result.rise).azimuth / degree;
+  }
+  if (atTransit >= 0 && atAfter < 0) {
+    result.set = findRoot([&](Instant x) { return rising.limbAltitude(x) - horizon; }, *transit, after,
+                          atTransit, atAfter, timeTolerance);
+    result.setAzimuth = centre.horizontalAt(*result.set).azimuth / degree;
+  }
+  if (atTransit < 0) result.state = Visibility::neverUp;
+  else if (!result.rise && !result.set) result.state = Visibility::alwaysUp;
+
+  if (dark.empty()) return result;
+  double lowest = std::max(0.0, constraints.minAltitude);
+  if (constraints.maxAirmass) {
+    std::optional<double> limit = altitudeForAirmass(*constraints.maxAirmass);
+    if (!limit) return result;
+    lowest = std::max(lowest, *limit);
+  }
+  // Above the lowest altitude within the dark span, on the centre's
+  // altitude between its culminations there.
+  Instant from = dark.front().start, to = dark.back().end;
+  AltitudeTrack span = track(centre, from, to, rate);
+  Intervals above = aboveIntervals(crossings(centre, span, lowest * degree),
+                                   span.altitudes.front() >= lowest * degree, from, to);
+  Intervals feasible = intersect(dark, above);
+  if (constraints.moonDown) feasible = intersect(feasible, moonBelow);
+  if (constraints.moonDistance) {
+    double least = *constraints.moonDistance;
+    if (isMoon) {
+      // The Moon is no distance from itself.
+      if (least > 0) feasible.clear();
+    } else {
+      auto distance = [&](Instant t) {
+        Mover::Seen s = centre.seen(t);
+        return angleBetween(s.place, s.sky.moon - sitePosition(site, s.sky.lst)) / degree - least;
+      };
+      Intervals far;
+      for (Interval interval : feasible) {
+        Intervals part = nonNegativeIntervals(distance, interval.start, interval.end, 0.5 * hour, timeTolerance);
+        far.insert(far.end(), part.begin(), part.end());
+      }
+      feasible = far;
+    }
+  }
+  for (Interval interval : feasible) {
+    if (interval.end > interval.start)
+      result.windows.push_back(movingWindow(centre, interval, span.bounds, constraints.k));
+  }
+  return result;
+}
+
 }  // namespace
 
 NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,
@@ -426,15 +648,34 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
     night.moon.illumination = (1 + cosine(phaseAngle)) / 2;
   }
 
-  // The objects' apparent places at the middle of the night.
+  // The objects' apparent places at the middle of the night; a moving
+  // object's on the grid as well.
   DateFrame middleFrame = dateFrame(night.middle);
-  for (const Star& star : stars) {
-    Vec3 p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
+  night.bodyGrids.resize(stars.size());
+  for (std::size_t i = 0; i < stars.size(); ++i) {
+    const Star& star = stars[i];
+    Vec3 p;
+    if (star.body) {
+      night.bodyGrids[i] = bodyGrid(night.ephemeris, *star.body);
+      p = apparentBody(middleFrame, *star.body);
+    } else {
+      p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
+    }
     night.apparentRa.push_back(wrapTwoPi(arcTangent2(p.y, p.x)));
     night.apparentDec.push_back(arcTangent2(p.z, std::sqrt(p.x * p.x + p.y * p.y)));
   }
   for (std::size_t i = 0; i < stars.size(); ++i) {
-    night.objects.push_back(objectNight(night, frame, i, dark, moonBelow));
+    if (!stars[i].body) {
+      night.objects.push_back(objectNight(night, frame, i, dark, moonBelow));
+      continue;
+    }
+    ObjectNight o = movingNight(night, frame, i, dark, moonBelow);
+    Vec3 place = astrometricBody(middleFrame, *stars[i].body);
+    o.ra = wrapTwoPi(arcTangent2(place.y, place.x)) / twoPi * 24;
+    if (*o.ra >= 24) o.ra = 0.0;
+    o.dec = arcTangent2(place.z, std::sqrt(place.x * place.x + place.y * place.y)) / degree;
+    o.physics = bodyPhysics(middleFrame, *stars[i].body);
+    night.objects.push_back(std::move(o));
   }
   return night;
 }
@@ -453,6 +694,28 @@ SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,
   if (firstObject > end) firstObject = end;
   if (objectCount < end - firstObject) end = firstObject + objectCount;
   for (std::size_t i = firstObject; i < end; ++i) {
+    if (night.stars[i].body) {
+      // A moving object: its place at t, topocentric.
+      const SolarBody body = *night.stars[i].body;
+      Vec3 geocentric = movingPlace(night.bodyGrids[i], body, t);
+      Vec3 v = geocentric - here;
+      Horizontal h = horizontal(site, sky.lst, v);
+      ObjectSample o;
+      o.hourAngle = wrapPi(sky.lst - arcTangent2(v.y, v.x)) / twoPi * 24;
+      o.altitude = h.altitude / degree;
+      o.azimuth = h.azimuth / degree;
+      o.airmass = airmassAtAltitude(o.altitude);
+      for (double k : night.constraints.k) {
+        o.transmissivity.push_back(o.airmass ? std::optional<double>(transmissivity(k, *o.airmass))
+                                             : std::nullopt);
+      }
+      o.moonDistance = body == SolarBody::moon ? 0 : angleBetween(v, moon) / degree;
+      double ra = wrapTwoPi(arcTangent2(geocentric.y, geocentric.x)) / twoPi * 24;
+      o.raOfDate = ra >= 24 ? 0 : ra;
+      o.decOfDate = arcTangent2(geocentric.z, std::sqrt(geocentric.x * geocentric.x + geocentric.y * geocentric.y)) / degree;
+      sample.objects.push_back(std::move(o));
+      continue;
+    }
     double ra = night.apparentRa[i], dec = night.apparentDec[i];
     double hourAngle = wrapPi(sky.lst - ra);
     Horizontal h = horizontalFromHourAngle(site, hourAngle, dec);

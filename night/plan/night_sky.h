@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "night/sky/solar_bodies.h"
+
 namespace quelmaris::night {
 
 using Instant = double;
@@ -21,11 +23,13 @@ struct Site {
   double height = 0;     // metres above the ellipsoid
 };
 
-// A fixed object, J2000 place.
+// An object: a fixed place of J2000, or a body of the solar system whose
+// place moves (ra and dec unused).
 struct Star {
   std::string name;
   double ra = 0;   // hours
   double dec = 0;  // degrees
+  std::optional<SolarBody> body;
 };
 
 enum class Darkness { civil, nautical, astronomical };
@@ -75,6 +79,11 @@ struct ObjectNight {
   std::optional<Instant> rise, transit, set;
   std::optional<double> riseAzimuth, transitAltitude, setAzimuth;
   std::vector<Window> windows;
+  // A body of the solar system, geocentric at the middle of the night: its
+  // astrometric place (FK5 J2000, light-time corrected; hours and degrees)
+  // and its magnitude, phase, size and elongation.
+  std::optional<double> ra, dec;
+  std::optional<BodyPhysics> physics;
 };
 
 // The Sun's apparent geocentric place (AU) and the Moon's (km), true
@@ -110,6 +119,16 @@ struct NightSky {
   // Apparent places of date at the middle of the night, for sampleSky.
   std::vector<double> apparentRa, apparentDec;  // radians
   Ephemeris ephemeris;
+  // A moving object's apparent geocentric place (km, true equator and
+  // equinox of date) on a grid of its own, interpolated as the ephemeris
+  // is: the Moon's on the ephemeris's nodes, a planet's further apart;
+  // empty for a fixed object.
+  struct BodyGrid {
+    Instant start = 0;
+    double step = 0;  // seconds
+    std::vector<Vec3> nodes;
+  };
+  std::vector<BodyGrid> bodyGrids;
 };
 
 // The night searched in [searchStart, searchEnd) (12:00 local to 12:00 local
@@ -127,6 +146,9 @@ struct ObjectSample {
   std::optional<double> airmass;                    // none below 0 degrees
   std::vector<std::optional<double>> transmissivity;  // per k, none below 0 degrees
   double moonDistance = 0;                          // degrees, to the topocentric Moon
+  // A moving object's apparent geocentric place of date at that instant
+  // (hours 0..24, degrees); none for a fixed object.
+  std::optional<double> raOfDate, decOfDate;
 };
 
 struct SkySample {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "night/catalogues/deep_sky.h"
 #include "night/plan/night_sky.h"
+#include "night/sky/solar_bodies.h"
 #include "night/zones/civil_time.h"
 
 namespace quelmaris::night {
@@ -21,13 +23,22 @@ struct TypedAngle {
   std::string fields[3];
 };
 
+// What a typed object is: a place typed as NAME=RA,DEC, a named star, a
+// deep-sky object, or a body of the solar system.
+enum class ObjectKind { place, star, deepSky, body };
+
 struct TypedObject {
   std::string name;
+  ObjectKind kind = ObjectKind::place;
   TypedAngle ra;   // hours
   TypedAngle dec;  // degrees
   // A named star's proper motion (mas per Julian year, RA's times cos dec),
   // from epoch J2000.0; 0 for a place typed.
   double pmRa = 0, pmDec = 0;
+  // A body's: ra and dec are left empty, for the plan computes its place.
+  std::optional<SolarBody> body;
+  // A deep-sky object's record (its type, magnitude and size).
+  const DeepSkyObject* deepSky = nullptr;
 };
 
 enum class Model { modern, calculator };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "night/catalogues/named_stars.h"
+#include "night/plan/object_names.h"
 #include "night/numbers/decimal_text.h"
 
 namespace quelmaris::night {
@@ -82,32 +82,15 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
-// A named star's place as the catalogue gives it, its RA and Dec each one
-// decimal field.
-bool namedStarObject(std::string_view name, TypedObject& object, std::string& error) {
-  const NamedStar* star = findNamedStar(name);
-  if (star == nullptr) {
-    error = unknownStarMessage(name);
-    return false;
-  }
-  object.name = std::string(star->name);
-  object.ra.value = star->ra;
-  object.ra.fields[0] = std::string(star->raText);
-  object.dec.value = star->dec;
-  object.dec.fields[0] = std::string(star->decText);
-  object.pmRa = star->pmRa;
-  object.pmDec = star->pmDec;
-  return true;
-}
-
-// NAME=RA,DEC, or a named star's NAME; false with the reason in error. The
+// NAME=RA,DEC, or the NAME of a body, a star or a deep-sky object
+// (resolveObjectName); false with the reason in error. The
 // place holds no '=', so the name is all before the last one and may hold
 // '=' itself.
 bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
   std::size_t equals = text.rfind('=');
   std::string_view name = trimmed(text.substr(0, equals));
   if (equals == std::string_view::npos && (name.empty() || text.find(',') != std::string_view::npos)) {
-    error = "expected NAME=RA,DEC or the name of a star of --list-stars";
+    error = "expected NAME=RA,DEC or the name of a known object";
     return false;
   }
   if (!validUtf8(name)) {
@@ -122,7 +105,7 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
       return false;
     }
   }
-  if (equals == std::string_view::npos) return namedStarObject(name, object, error);
+  if (equals == std::string_view::npos) return resolveObjectName(name, object, error);
   std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
   if (name.empty() || place.size() != 2) {
     error = "expected NAME=RA,DEC";
@@ -371,7 +354,9 @@ transit, setting and observing windows, and the sky at each step of the clock.
                            default: the system's
   --date YYYY-MM-DD        the evening's date, 1900 to 2100; default: tonight
   --object NAME=RA,DEC     an object (J2000): RA as H:M:S or decimal hours,
-                           DEC as D:M:S or decimal degrees; or a star's NAME
+                           DEC as D:M:S or decimal degrees; or the NAME of a
+                           planet, the Moon, a star of --list-stars or a
+                           deep-sky object (M 31, NGC 7000, Orion Nebula)
   --objects FILE           objects, one a line as --object (# comments)
   --k K[,K...]             extinction coefficients, magnitudes per air mass
   --min-altitude DEG       windows: the object at least this high

@@ -81,6 +81,12 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
                                     dateText(night.date) + " does not exist in " + night.zoneName +
                                     ": its clocks went from the day before to the day after");
 
+  // A body whose series ends before the night does (Pluto's).
+  if (std::optional<SolarBody> body = uncoveredBody(night))
+    return rejectWith(platform, std::string("--object ") + bodyName(*body) + ": the night of " +
+                                    dateText(night.date) + " is outside the range of " + bodyName(*body) +
+                                    "'s series, " + bodyRangeText(*body));
+
   NightPlan plan = planNight(night);
   OutputWriter writer;
   writer.sink = writeThrough;

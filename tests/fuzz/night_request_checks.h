@@ -52,11 +52,14 @@ inline void checkObject(const TypedObject& object) {
   check(!object.name.empty());
   check(object.name.front() != ' ' && object.name.back() != ' ');
   for (char c : object.name) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+  check(object.body.has_value() == (object.kind == ObjectKind::body));
+  check((object.deepSky != nullptr) == (object.kind == ObjectKind::deepSky));
   check(within(object.ra.value, 0, 24) && object.ra.value < 24);
   check(within(object.dec.value, -90, 90));
   checkAngleFields(object.ra);
   checkAngleFields(object.dec);
-  check(!object.ra.fields[0].empty() && !object.dec.fields[0].empty());
+  // A body's place is the plan's to compute.
+  if (object.kind != ObjectKind::body) check(!object.ra.fields[0].empty() && !object.dec.fields[0].empty());
 }
 
 inline void checkRequest(const NightRequest& request) {

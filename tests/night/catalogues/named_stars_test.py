@@ -133,7 +133,7 @@ def main():
         check((ra, dec, float(magnitude)) == (str(star._ra).zfill(11), pyephem_dec, round(star.mag, 2)),
               f"--list-stars: {line}")
 
-    check_rejected(["--site", "52,13", "--object", "Vgea"], '--object: unknown star "Vgea"', "Vega")
+    check_rejected(["--site", "52,13", "--object", "Vgea"], '--object: unknown object "Vgea"', "Vega")
     check_rejected(["--site", "52,13", "--zone", "Europe/Berln", "--date", "2025-01-01"],
                    '--zone: unknown zone "Europe/Berln"', "Europe/Berlin")
 

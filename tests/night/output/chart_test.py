@@ -61,9 +61,11 @@ FALL_NIGHT = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--dat
 # The Sun does not set: the chart spans the site's noon to noon.
 POLAR_NIGHT = ["--site", "69.65,18.96", "--zone", "Europe/Oslo", "--date", "2021-06-21",
                "--object", "Vega", "--object", "Polaris"]
-# The clocks go forward; the night palette.
+# The clocks go forward; the night palette; a planet and the Moon as
+# targets, their magnitudes in the legend.
 SPRING_NIGHT = ["--site", "52.52,13.4", "--zone", "Europe/Berlin", "--date", "2021-03-27",
-                "--object", "Capella", "--object", "Arcturus", "--object", "Vega", "--night"]
+                "--object", "Capella", "--object", "Arcturus", "--object", "Vega", "--object", "Mars",
+                "--object", "Moon", "--night"]
 # Ten named stars, both constraints at about 30 degrees and the Moon up:
 # labels crowd the plot's right edge, where the setting stars, the rising
 # Moon and the constraints' labels meet.
@@ -400,8 +402,13 @@ def check_told_apart(root, doc, where):
     lines = [("Moon", [p for p in moon.iter(SVG + "polyline")], list(moon.iter()),
               f"Moon, {round(doc['moon']['illumination'] * 100)}% illuminated")]
     for group, entry in zip(groups(root, "object"), doc["objects"]):
+        # A body's legend entry carries its magnitude.
+        key = entry["name"]
+        if entry.get("kind") == "body" and entry.get("magnitude") is not None:
+            key = next((k for k in legend if k and k.startswith(entry["name"] + ", magnitude ")), key)
+            check(key != entry["name"], f"{where}: {entry['name']}'s magnitude not in the legend")
         lines.append((entry["name"], [p for p in group.iter(SVG + "polyline") if p.get("class") == "track"],
-                      list(group.iter()), entry["name"]))
+                      list(group.iter()), key))
     for name, tracks, drawn, key in lines:
         sample = legend.get(key)
         if not check(sample is not None, f"{where}: {name} not in the legend"):

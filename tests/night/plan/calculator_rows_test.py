@@ -125,6 +125,64 @@ def main():
     if infinities == 0:
         failures += 1
         print("k 100: no row's transmissivity overflowed, the case shows nothing")
+    # A body of the solar system: each row types its apparent place of date
+    # at the row's instant, RA to 0.01 s and Dec to 0.1" (within rounding of
+    # the modern model's place at that instant); the digits are the
+    # calculator's for those fields. The Moon on 2024-03-10 crosses the
+    # equator during the night: between 0 and -1 degree its sign rides on the
+    # minutes and seconds, the calculator reading the sign of the degrees
+    # alone.
+    body_cases = [
+        ("Jupiter from New York", ["--site", "40.7,-74", "--zone", "America/New_York", "--date", "2024-01-15",
+                                   "--object", "Jupiter", "--k", "0.2", "--step", "60"], ("40.7", "", ""),
+         ("-74", "", ""), ["0.2"]),
+        ("the Moon crossing the equator", ["--site", "0,0", "--zone", "UTC", "--date", "2024-03-10",
+                                           "--object", "Moon", "--step", "20"], ("0", "", ""), ("0", "", ""), []),
+    ]
+    near_zero = 0
+    for description, args, lat, lon, ks in body_cases:
+        typed_doc = json.loads(subprocess.run([PROGRAM, *args, "--model", "calculator", "--format", "json"],
+                                              capture_output=True, text=True, check=True).stdout,
+                               parse_float=str, parse_int=str)
+        modern_doc = json.loads(subprocess.run([PROGRAM, *args, "--format", "json"], capture_output=True,
+                                               text=True, check=True).stdout)
+        assert [r["utc"] for r in typed_doc["rows"]] == [r["utc"] for r in modern_doc["rows"]], description
+        for row, modern in zip(typed_doc["rows"], modern_doc["rows"]):
+            got, place = row["objects"][0], modern["objects"][0]
+            ra, dec = float(got["ra_of_date"]), float(got["dec_of_date"])
+            centiseconds, tenths = round(ra * 360000), round(abs(dec) * 36000)
+            on_grid = abs(centiseconds / 360000 - ra) < 2e-7 and abs(tenths / 36000 - abs(dec)) < 2e-6
+            rounded = (abs(ra - place["ra_of_date"]) * 3600 <= 0.005 + 0.0008 and
+                       abs(dec - place["dec_of_date"]) * 3600 <= 0.05 + 0.008)
+            h, m, cs = centiseconds // 360000, centiseconds // 6000 % 60, centiseconds % 6000
+            d, am, ts = tenths // 36000, tenths // 600 % 60, tenths % 600
+            ra_fields = (Fraction(h), Fraction(m), Fraction(cs, 100))
+            if dec < 0 and d == 0:
+                near_zero += 1
+                dec_fields = (Fraction(0), -Fraction(am), -Fraction(ts, 10))
+            else:
+                dec_fields = (Fraction(-d if dec < 0 else d), Fraction(am), Fraction(ts, 10))
+            m_ = ROW_TIME.match(row["local"])
+            year, month, day, hour, minute, second = (int(g) for g in m_.groups()[:6])
+            offset_east = (int(m_.group(8)) + Fraction(int(m_.group(9)), 60)) * (1 if m_.group(7) == "+" else -1)
+            want = ref.observe(tuple(map(exact, lat)), tuple(map(exact, lon)), -offset_east, ra_fields, dec_fields,
+                               (month, day, year), (hour, minute, second))
+            expected = {
+                "altitude": json_number(ref.number_text(want["ELEV"])),
+                "azimuth": json_number(ref.number_text(want["AZM"])),
+                "airmass": json_number(ref.number_text(want["X"])),
+                "transmissivity": [json_number(ref.number_text(
+                    ref.transmissivity(want["X"], ref.f32(exact(k))))) for k in ks],
+            }
+            actual = {key: got[key] for key in expected}
+            checked += 1
+            if actual != expected or not on_grid or not rounded:
+                failures += 1
+                print(f"{description}: {row['local']}: typed {got['ra_of_date']}, {got['dec_of_date']} "
+                      f"(modern {place['ra_of_date']}, {place['dec_of_date']}): got {actual}, want {expected}")
+    if near_zero == 0:
+        failures += 1
+        print("the Moon crossing the equator: no row between 0 and -1 degree, the case shows nothing")
     print(f"{checked} object rows checked, {failures} differ")
     return 1 if failures else 0
 

@@ -28,10 +28,13 @@ TOP_KEYS = ["version", "site", "zone", "date", "model", "night", "sun", "moon", 
 SUN_KEYS = ["state", "set", "civil_dusk", "nautical_dusk", "astronomical_dusk",
             "astronomical_dawn", "nautical_dawn", "civil_dawn", "rise"]
 OBJECT_KEYS = ["name", "ra", "dec", "state", "rise", "rise_azimuth", "transit", "transit_altitude",
-               "set", "set_azimuth", "windows"]
+               "set", "set_azimuth", "windows", "kind", "type", "magnitude", "size", "place_at",
+               "illuminated_fraction", "diameter_arcsec", "elongation"]
 WINDOW_KEYS = ["start", "end", "best", "best_airmass", "best_extinction"]
 ROW_KEYS = ["local", "utc", "lst", "sun_altitude", "moon_altitude", "objects"]
 ROW_OBJECT_KEYS = ["hour_angle", "altitude", "azimuth", "airmass", "transmissivity", "moon_distance"]
+# A body of the solar system's entries add its apparent place of date.
+MOVING_ROW_OBJECT_KEYS = ROW_OBJECT_KEYS + ["ra_of_date", "dec_of_date"]
 
 failures = []
 
@@ -73,8 +76,9 @@ def check_layout(doc, ks, where):
     for row in doc["rows"]:
         check(list(row) == ROW_KEYS, f"{where}: row keys")
         check(len(row["objects"]) == len(doc["objects"]), f"{where}: one entry per object")
-        for o in row["objects"]:
-            check(list(o) == ROW_OBJECT_KEYS, f"{where}: row object keys")
+        for o, entry in zip(row["objects"], doc["objects"]):
+            keys = MOVING_ROW_OBJECT_KEYS if entry["kind"] == "body" else ROW_OBJECT_KEYS
+            check(list(o) == keys, f"{where}: row object keys {list(o)}")
             check(len(o["transmissivity"]) == ks, f"{where}: one transmissivity per k")
             if o["altitude"] < 0:
                 check(o["airmass"] is None and all(a is None for a in o["transmissivity"]),
@@ -165,8 +169,13 @@ def main():
     # A night the clocks go back in Berlin: 02:00-03:00 twice, each row
     # with its own offset.
     doc = night(["--site", "52.52,13.405", "--zone", "Europe/Berlin", "--date", "2023-10-28",
-                 "--object", "Capella=5:16:41.36,45:59:52.8", "--k", "0.2,0.3", "--step", "30"])
+                 "--object", "Capella=5:16:41.36,45:59:52.8", "--object", "Saturn", "--k", "0.2,0.3",
+                 "--step", "30"])
     check_layout(doc, 2, "berlin")
+    check(doc["version"]["schema"] == 2, "schema 2")
+    capella, saturn = doc["objects"]
+    check(capella["place_at"] is None and capella["elongation"] is None, "a fixed object's body keys are null")
+    check(saturn["place_at"] is not None and saturn["magnitude"] is not None, "Saturn's quantities")
     rows = check_rows(doc, "Europe/Berlin", 1800, "berlin")
     locals_ = [r["local"] for r in rows]
     check("2023-10-29T02:30:00+02:00" in locals_ and "2023-10-29T02:30:00+01:00" in locals_,
@@ -282,6 +291,24 @@ def main():
                       o["moon_distance"]]
             expected.append(["" if f is None else f for f in fields])
     check(records[1:] == expected, "csv: not the JSON's numbers")
+    # A night with a body: its columns at the end, the JSON's numbers (its
+    # place of date per row, its quantities per object), empty for a star.
+    body_args = ["--site", "40.4461,-79.9822", "--zone", "America/New_York", "--date", "2020-07-14",
+                 "--object", "Jupiter", "--object", "Vega", "--step", "120"]
+    body_doc = night(body_args)
+    body_csv = list(csv.DictReader(io.StringIO(run(body_args + ["--format", "csv"]).stdout, newline="")))
+    quantities = ["magnitude", "illuminated_fraction", "diameter_arcsec", "elongation"]
+    want = []
+    for row in body_doc["rows"]:
+        for o, entry in zip(row["objects"], body_doc["objects"]):
+            moving = entry["kind"] == "body"
+            want.append([repr(o[k]) if moving else "" for k in ("ra_of_date", "dec_of_date")] +
+                        [repr(entry[k]) if moving else "" for k in quantities])
+    got = [[r[k] for k in ["ra_of_date", "dec_of_date"] + quantities] for r in body_csv]
+    number_text = lambda v: v if v == "" else repr(float(v))  # noqa: E731
+    check([[number_text(v) for v in g] for g in got] == [[number_text(v.replace("'", "")) if v else v
+                                                            for v in w] for w in want],
+          f"csv: a body's columns {got[:2]} against the JSON's {want[:2]}")
     crlf = subprocess.run([PROGRAM, *args, "--format", "csv"], capture_output=True).stdout
     check(crlf.count(b"\r\n") == len(records) and crlf.count(b"\n") == len(records), "csv: CR LF line ends")
     polar = run(["--site", "69.6492,18.9553", "--zone", "Europe/Oslo", "--date", "2025-06-21"]).stdout

@@ -182,7 +182,7 @@ TEST(NamedStars, CommandLineAndObjectsFileTakeBareNames) {
   EXPECT_EQ(objects[2].name, "Rigil Kentaurus");
   EXPECT_EQ(objects[2].pmDec, 481.84);
   EXPECT_FALSE(parseObjectsText("Vega\nVgea\n", "list.txt", objects, error));
-  EXPECT_EQ(error.rfind("list.txt:2: unknown star \"Vgea\"; nearest: Vega, ", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("list.txt:2: unknown object \"Vgea\"; nearest: Vega, ", 0), 0u) << error;
 
   std::vector<std::string_view> listOnly = {"--list-stars"};
   CommandLineResult listed = parseCommandLine(listOnly, nullptr);

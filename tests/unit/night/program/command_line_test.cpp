@@ -111,7 +111,7 @@ TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
       {{"--site", "45,0", "--date", "2021-02-29"}, "--date: expected"},
       {{"--site", "45,0", "--date", "1899-12-31"}, "--date: the model"},
       {{"--site", "45,0", "--object", "Vega,1"}, "--object: expected NAME=RA,DEC"},
-      {{"--site", "45,0", "--object", "Vgea"}, "--object: unknown star \"Vgea\"; nearest: Vega"},
+      {{"--site", "45,0", "--object", "Vgea"}, "--object: unknown object \"Vgea\"; nearest: Vega"},
       {{"--site", "45,0", "--object", "V=24,0"}, "--object: expected RA"},
       {{"--site", "45,0", "--object", "V=1,-91"}, "--object: expected DEC"},
       {{"--site", "45,0", "--object", "V\x01=1,1"}, "--object: the name \"V\\x01\" holds a control character (the 1st --object)"},

@@ -1,0 +1,25 @@
+// One resolution of a typed name across every catalogue the planner knows:
+// the solar system's bodies, the named stars, and the deep sky.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "night/plan/request.h"
+
+namespace quelmaris::night {
+
+// The object a typed name means, filled into object: a body's name (in any
+// case), then a named star's, then a deep-sky object's (deep_sky.h's
+// findDeepSky), so that "Alnilam" is the star, not the nebula NGC 1990 the
+// catalogue also calls so. False with the reason in error when none
+// matches (`unknown object "X"; nearest: A, B, C`, the nearest names of
+// all the catalogues) or when a common name is shared (`"Eagle Nebula" is
+// more than one object: M 16, IC 4703`).
+bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error);
+
+// `unknown object "TYPED"; nearest: A, B, C`: the nearest of the bodies',
+// the stars' and the deep sky's names.
+std::string unknownObjectMessage(std::string_view typed);
+
+}  // namespace quelmaris::night
