@@ -45,8 +45,14 @@ void writeToError(std::string_view line) { error.append(line); }
 
 TimeZoneResult zoneByName(std::string_view name) { return loadTimeZone(name, embeddedZoneTable()); }
 
-// The page always names its zone; without one, the night is UTC's.
-TimeZoneResult zoneOfThePage() { return zoneOfTzValue("", embeddedZoneTable()); }
+// The page always names its zone; without one, the night is UTC's (as an
+// empty TZ gives it). Built here rather than through zoneOfTzValue, whose
+// zone files named by path would bring the file system into the module.
+TimeZoneResult zoneOfThePage() {
+  TimeZoneResult result;
+  result.zone = utcZone();
+  return result;
+}
 
 std::optional<std::string> databaseVersion() { return std::string(embeddedZoneTable().version); }
 

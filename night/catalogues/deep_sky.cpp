@@ -35,27 +35,48 @@ struct DeepSkyTable {
   std::string_view kept(std::string text) { return texts.emplace_back(std::move(text)); }
 };
 
+// A row's value of a column written as planes of bytes (deep_sky_table.h).
+template <std::size_t size>
+long planeValue(const std::uint8_t (&column)[size][deepSkyCount], int row) {
+  long value = 0;
+  for (std::size_t plane = size; plane-- > 0;) value = value * 256 + column[plane][row];
+  return value;
+}
+
+// A catalogue number kept as its step from the one before (deep_sky_table.h):
+// 0 when none, else the number, and previous becomes it.
+long numberOfStep(long stored, long& previous) {
+  if (stored == 0) return 0;
+  long step = stored - 1;
+  previous += step % 2 == 0 ? step / 2 : -(step + 1) / 2;
+  return previous;
+}
+
 DeepSkyTable builtTable() {
   DeepSkyTable table;
   table.objects.resize(deepSkyCount);
-  long ra = 0;
+  long ra = 0, pgc = 0, ugc = 0;
   for (int i = 0; i < deepSkyCount; ++i) {
     DeepSkyObject& o = table.objects[i];
-    ra += deepSkyRaSteps[i];
-    long dec = deepSkyDec[i];
+    ra += planeValue(deepSkyRaStep, i);
+    long dec = planeValue(deepSkyDec, i) - deepSkyDecOffset;
+    const int number = static_cast<int>(planeValue(deepSkyNumber, i));
     o.designation = table.kept(std::string(catalogueNames[deepSkyCatalogue[i]]) + " " +
-                               std::to_string(deepSkyNumber[i]) + deepSkySuffixes[deepSkySuffix[i]]);
-    if (deepSkyCatalogue[i] == 2) o.messier = deepSkyNumber[i];
+                               std::to_string(number) + deepSkySuffixes[deepSkySuffix[i]]);
+    if (deepSkyCatalogue[i] == 2) o.messier = number;
     o.type = deepSkyTypeNames[deepSkyType[i]];
-    if (deepSkyMagnitude[i] != deepSkyNoMagnitude) o.magnitude = deepSkyMagnitude[i] / 100.0;
-    if (deepSkyMajor[i] != 0) o.majorArcmin = deepSkyMajor[i] / 100.0;
-    if (deepSkyMinor[i] != 0) o.minorArcmin = deepSkyMinor[i] / 100.0;
-    o.ra = ra / 360000.0;
-    o.dec = dec / 36000.0;
+    if (long magnitude = planeValue(deepSkyMagnitude, i); magnitude != 0)
+      o.magnitude = static_cast<double>(magnitude - deepSkyMagnitudeOffset) / 100.0;
+    if (long major = planeValue(deepSkyMajor, i); major != 0) o.majorArcmin = static_cast<double>(major) / 100.0;
+    if (long minor = planeValue(deepSkyMinor, i); minor != 0) o.minorArcmin = static_cast<double>(minor) / 100.0;
+    o.ra = static_cast<double>(ra) / 360000.0;
+    o.dec = static_cast<double>(dec) / 36000.0;
     o.raText = table.kept(sexagesimal(ra, 2, false));
     o.decText = table.kept(sexagesimal(dec, 1, true));
-    if (deepSkyPgc[i] != 0) o.otherNames.push_back(table.kept("PGC " + std::to_string(deepSkyPgc[i])));
-    if (deepSkyUgc[i] != 0) o.otherNames.push_back(table.kept("UGC " + std::to_string(deepSkyUgc[i])));
+    if (long number = numberOfStep(planeValue(deepSkyPgcStep, i), pgc); number != 0)
+      o.otherNames.push_back(table.kept("PGC " + std::to_string(number)));
+    if (long number = numberOfStep(planeValue(deepSkyUgcStep, i), ugc); number != 0)
+      o.otherNames.push_back(table.kept("UGC " + std::to_string(number)));
   }
   for (const DeepSkyNumbered& m : deepSkyMessier) table.objects[m.row].messier = m.messier;
   for (const DeepSkyName& n : deepSkyNames) {

@@ -23,9 +23,13 @@ The columns read from `cat`:
 - long_name: the other names, separated by commas: PGC and UGC numbers,
   NGC and IC designations of the same object, common names.
 
-The table is compact, for it travels in the page: columns of integers, the
-rows in order of RA (each RA is kept as its step from the row before), PGC
-and UGC numbers as numbers, and the names that are not numbers as strings.
+The table is compact, for it travels in the page (inside the planner's
+WebAssembly, compressed with gzip): the rows in order of RA, each field a
+column of unsigned integers made small (each RA as its step from the row
+before; each PGC and UGC number as its step from the one before it), and
+each column of more than one byte written as planes of bytes, the low
+bytes of all rows, then the next bytes: a plane of high bytes is mostly
+alike and compresses well. The names that are not numbers are strings.
 """
 import re
 import sqlite3
@@ -48,7 +52,10 @@ TYPE_NAMES = {
 }
 UNKNOWN_TYPE = 255
 CATALOGUES = ["NGC", "IC", "M"]
-NO_MAGNITUDE = -32768
+# Stored magnitude = hundredths + MAGNITUDE_OFFSET; 0 when there is none.
+MAGNITUDE_OFFSET = 1000
+# Stored Dec = tenths of an arcsecond + DEC_OFFSET (90 degrees).
+DEC_OFFSET = 90 * 36000
 
 
 def hundredths(value):
@@ -92,7 +99,7 @@ def rows():
             "number": int(match.group(2)),
             "suffix": match.group(3),
             "type": kind,
-            "magnitude": NO_MAGNITUDE if magnitude is None else hundredths(magnitude),
+            "magnitude": 0 if magnitude is None else hundredths(magnitude) + MAGNITUDE_OFFSET,
             "major": 0 if major is None else hundredths(major),
             "minor": 0 if minor is None else hundredths(minor),
             "pgc": pgc,
@@ -102,11 +109,44 @@ def rows():
         }
 
 
-def column(out, ctype, name, values, per_line=16):
-    out.write(f"inline constexpr {ctype} {name}[{len(values)}] = {{\n")
-    for start in range(0, len(values), per_line):
-        out.write("    " + ",".join(str(v) for v in values[start:start + per_line]) + ",\n")
+def planes(out, name, values, size, meaning):
+    """A column of unsigned integers of SIZE bytes as SIZE planes of bytes:
+    NAME[0] the low bytes of every row, NAME[SIZE - 1] the high bytes."""
+    for v in values:
+        if not 0 <= v < 1 << (8 * size):
+            raise SystemExit(f"{name}: {v} does not fit in {size} bytes")
+    out.write(f"// {meaning}\n")
+    if size == 1:
+        out.write(f"inline constexpr std::uint8_t {name}[deepSkyCount] = {{\n")
+    else:
+        out.write(f"inline constexpr std::uint8_t {name}[{size}][deepSkyCount] = {{\n")
+    for plane in range(size):
+        if size > 1:
+            out.write("  {\n")
+        row_bytes = [(v >> (8 * plane)) & 0xFF for v in values]
+        for start in range(0, len(row_bytes), 32):
+            out.write("    " + ",".join(str(b) for b in row_bytes[start:start + 32]) + ",\n")
+        if size > 1:
+            out.write("  },\n")
     out.write("};\n\n")
+
+
+def zigzag(step):
+    """A signed step as an unsigned number: 0, -1, 1, -2, 2 ... as 0, 1, 2, 3, 4 ..."""
+    return 2 * step if step >= 0 else -2 * step - 1
+
+
+def numbered_steps(numbers):
+    """0 where a row has no number, else 1 + the zigzag of its step from the
+    last row before it that has one (from 0 for the first)."""
+    steps, previous = [], 0
+    for n in numbers:
+        if n == 0:
+            steps.append(0)
+        else:
+            steps.append(1 + zigzag(n - previous))
+            previous = n
+    return steps
 
 
 def c_string(text):
@@ -134,37 +174,44 @@ def main():
         "// from it (the rows of unknown type left out, the columns below), is\n"
         "// shared under the same licence. See night/catalogues/OPENNGC-LICENSE.\n"
         "//\n"
-        "// One column a field, the rows in order of RA (J2000):\n"
-        "//   RA step     hundredths of a second of time from the row before\n"
-        "//   Dec         tenths of an arcsecond\n"
-        "//   catalogue   0 NGC, 1 IC, 2 Messier (for M 40 and M 45 alone)\n"
-        "//   number, suffix (an index into deepSkySuffixes): the designation\n"
-        "//   type        an index into deepSkyTypeNames\n"
-        "//   magnitude   hundredths, deepSkyNoMagnitude when the catalogue has none\n"
-        "//   major, minor axes: hundredths of an arcminute, 0 when unknown\n"
-        "//   PGC, UGC    the numbers in those catalogues, 0 when none\n"
-        "// and apart: the Messier numbers (with their rows), and the other names\n"
+        "// One column a field, the rows in order of RA (J2000), each an unsigned\n"
+        "// integer; a column of more than one byte is written as planes of bytes,\n"
+        "// [0] the low bytes of every row, then the next (a row's value is\n"
+        "// column[0][row] + 256 * column[1][row] + 65536 * column[2][row]).\n"
+        "// Apart: the Messier numbers (with their rows), and the other names\n"
         "// (common names and NGC or IC designations of the same object).\n"
         "#pragma once\n\n"
         "#include <cstdint>\n\n"
         "namespace quelmaris::night {\n\n"
         f"inline constexpr int deepSkyCount = {len(table)};\n"
-        f"inline constexpr std::int16_t deepSkyNoMagnitude = {NO_MAGNITUDE};\n\n"
+        f"inline constexpr long deepSkyDecOffset = {DEC_OFFSET};\n"
+        f"inline constexpr int deepSkyMagnitudeOffset = {MAGNITUDE_OFFSET};\n\n"
         "inline constexpr const char* deepSkyTypeNames[] = {"
         + ", ".join(c_string(TYPE_NAMES[t]) for t in types) + "};\n"
         "inline constexpr const char* deepSkySuffixes[] = {"
         + ", ".join(c_string(s) for s in suffixes) + "};\n\n")
-    column(out, "std::uint32_t", "deepSkyRaSteps", ra_steps, 12)
-    column(out, "std::int32_t", "deepSkyDec", [r["dec"] for r in table], 12)
-    column(out, "std::uint8_t", "deepSkyCatalogue", [r["catalogue"] for r in table], 40)
-    column(out, "std::uint16_t", "deepSkyNumber", [r["number"] for r in table], 20)
-    column(out, "std::uint8_t", "deepSkySuffix", [suffixes.index(r["suffix"]) for r in table], 40)
-    column(out, "std::uint8_t", "deepSkyType", [types.index(r["type"]) for r in table], 40)
-    column(out, "std::int16_t", "deepSkyMagnitude", [r["magnitude"] for r in table], 16)
-    column(out, "std::uint16_t", "deepSkyMajor", [r["major"] for r in table], 16)
-    column(out, "std::uint16_t", "deepSkyMinor", [r["minor"] for r in table], 16)
-    column(out, "std::uint32_t", "deepSkyPgc", [r["pgc"] for r in table], 16)
-    column(out, "std::uint16_t", "deepSkyUgc", [r["ugc"] for r in table], 16)
+    planes(out, "deepSkyRaStep", ra_steps, 2,
+           "RA: hundredths of a second of time from the row before.")
+    planes(out, "deepSkyDec", [r["dec"] + DEC_OFFSET for r in table], 3,
+           "Dec: tenths of an arcsecond, plus deepSkyDecOffset.")
+    planes(out, "deepSkyCatalogue", [r["catalogue"] for r in table], 1,
+           "The designation's catalogue: 0 NGC, 1 IC, 2 Messier (for M 40 and M 45 alone).")
+    planes(out, "deepSkyNumber", [r["number"] for r in table], 2, "The designation's number.")
+    planes(out, "deepSkySuffix", [suffixes.index(r["suffix"]) for r in table], 1,
+           "The designation's suffix: an index into deepSkySuffixes.")
+    planes(out, "deepSkyType", [types.index(r["type"]) for r in table], 1,
+           "The type: an index into deepSkyTypeNames.")
+    planes(out, "deepSkyMagnitude", [r["magnitude"] for r in table], 2,
+           "The magnitude: hundredths plus deepSkyMagnitudeOffset; 0 when the catalogue has none.")
+    planes(out, "deepSkyMajor", [r["major"] for r in table], 2,
+           "The major axis: hundredths of an arcminute; 0 when unknown.")
+    planes(out, "deepSkyMinor", [r["minor"] for r in table], 2,
+           "The minor axis: hundredths of an arcminute; 0 when unknown.")
+    planes(out, "deepSkyPgcStep", numbered_steps([r["pgc"] for r in table]), 3,
+           "The PGC number: 0 when none, else 1 + its step from the PGC number of the\n"
+           "// last row before that has one (from 0), the steps 0, -1, 1, -2, 2 ... as 0, 1, 2, 3, 4 ...")
+    planes(out, "deepSkyUgcStep", numbered_steps([r["ugc"] for r in table]), 2,
+           "The UGC number, as the PGC number is.")
     messier = sorted((r["messier"], i) for i, r in enumerate(table) if r["messier"])
     out.write("struct DeepSkyNumbered {\n  std::uint8_t messier;\n  std::uint16_t row;\n};\n\n"
               f"inline constexpr DeepSkyNumbered deepSkyMessier[{len(messier)}] = {{\n")
