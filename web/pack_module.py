@@ -1,23 +1,44 @@
 #!/usr/bin/env python3
 """Writes one of the page's module scripts: emscripten's loader (the .js it
 wrote beside the .wasm) followed by the WebAssembly compressed with gzip, in
-base64, as a property of the loader's factory:
+Z85, as a property of the loader's factory:
 
-    FACTORY.wasmGzipBase64 = "H4sI...";
+    FACTORY.wasmGzipZ85 = "...";
 
 quelmarisStart (web/quelmaris-wasm.js) inflates it in the browser and hands
 it to the factory as wasmBinary. The page may be opened as a file, where
 nothing can be fetched, so the bytes travel inside the script itself.
 
+Z85 (ZeroMQ's RFC 32) writes each 4 bytes as 5 characters of 85, none of
+them a quote or a backslash: a quarter more than the bytes, where base64
+takes a third more. The last group of 1 to 3 bytes is written as that many
+characters plus one, as Ascii85 ends (the group padded with zero bytes, its
+first characters kept); the reader pads them with the last character.
+
     pack_module.py LOADER.js MODULE.wasm FACTORY OUTPUT.js
 
 The output depends on the inputs only: no time or name in the gzip header.
 """
-import base64
 import gzip
 import os
 import re
 import sys
+
+Z85 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#"
+
+
+def z85(data):
+    """Bytes of any length as Z85 characters (a last group cut short)."""
+    out = []
+    for start in range(0, len(data), 4):
+        group = data[start:start + 4]
+        value = int.from_bytes(group + bytes(4 - len(group)), "big")
+        digits = []
+        for _ in range(5):
+            value, digit = divmod(value, 85)
+            digits.append(Z85[digit])
+        out.append("".join(reversed(digits))[:len(group) + 1])
+    return "".join(out)
 
 
 def main(argv):
@@ -35,12 +56,12 @@ def main(argv):
         return 1
     with open(wasm_path, "rb") as file:
         wasm = file.read()
-    packed = base64.b64encode(gzip.compress(wasm, compresslevel=9, mtime=0)).decode("ascii")
+    packed = z85(gzip.compress(wasm, compresslevel=9, mtime=0))
     os.makedirs(os.path.dirname(os.path.abspath(output_path)), exist_ok=True)
     with open(output_path, "w", encoding="utf-8", newline="\n") as file:
         file.write(loader.rstrip("\n"))
-        file.write("\n// The WebAssembly, gzip in base64 (%d bytes inflated): see quelmaris-wasm.js.\n" % len(wasm))
-        file.write(f'{factory}.wasmGzipBase64 = "{packed}";\n')
+        file.write("\n// The WebAssembly, gzip in Z85 (%d bytes inflated): see quelmaris-wasm.js.\n" % len(wasm))
+        file.write(f'{factory}.wasmGzipZ85 = "{packed}";\n')
     return 0
 
 

@@ -11,7 +11,7 @@
 # The memory is fixed at start and never grows.
 #
 # Each program's page script is emscripten's loader followed by its
-# WebAssembly compressed with gzip, in base64 (web/pack_module.py): a page
+# WebAssembly compressed with gzip, in Z85 (web/pack_module.py): a page
 # opened as a file can fetch nothing, so the bytes travel inside the script,
 # and compressed they take less than half the room of emscripten's
 # SINGLE_FILE (the WebAssembly in plain base64). web/quelmaris-wasm.js, a
@@ -48,6 +48,13 @@ set_target_properties(quelmaris_web_empty PROPERTIES OUTPUT_NAME quelmaris SUFFI
 #   --no-entry      no main: the page calls quelmaris_night_run
 add_executable(quelmaris_night_web entry/night_web_main.cpp)
 target_link_libraries(quelmaris_night_web PRIVATE quelmaris_night_zones)
+# The planner's own code compiled for size too (the release build's -O3
+# inlines and unrolls it to half as much again, compressed): it travels in
+# the page. Its arithmetic is its own, in double precision with no
+# contraction, and WebAssembly's is exact IEEE at every level, so its output
+# stays byte for byte the same.
+target_compile_options(quelmaris_night PRIVATE -Oz)
+target_compile_options(quelmaris_night_web PRIVATE -Oz)
 target_link_options(quelmaris_night_web PRIVATE
   -Oz --no-entry
   -sMODULARIZE -sEXPORT_NAME=createQuelmarisNight

@@ -1,9 +1,10 @@
 // The page's two programs, quelmaris.js (the terminal program) and
 // quelmaris-night.js (the night planner), are each emscripten's loader with
-// the program's WebAssembly after it, compressed with gzip and in base64, as
-// a property of the loader's factory (FACTORY.wasmGzipBase64, written at
-// build time by web/pack_module.py). A page opened as a file can fetch
-// nothing, so the bytes travel inside the script.
+// the program's WebAssembly after it, compressed with gzip and written in
+// Z85, as a property of the loader's factory (FACTORY.wasmGzipZ85, written
+// at build time by web/pack_module.py, which says how a last group cut
+// short is written). A page opened as a file can fetch nothing, so the
+// bytes travel inside the script.
 //
 //   quelmarisStart(factory, options)
 //       a promise of the module: the factory's WebAssembly inflated (once for
@@ -11,13 +12,13 @@
 //       handed to it as wasmBinary, with the options.
 //
 // The same code runs in a browser and in Node.js 18 or later (tests/web):
-// atob, Blob, Response and DecompressionStream are in both.
+// Blob, Response and DecompressionStream are in both.
 function quelmarisStart(factory, options) {
   'use strict';
   if (!quelmarisStart.binaries) quelmarisStart.binaries = new Map();
   let binary = quelmarisStart.binaries.get(factory);
   if (!binary) {
-    binary = quelmarisInflate(factory.wasmGzipBase64);
+    binary = quelmarisInflate(factory.wasmGzipZ85);
     quelmarisStart.binaries.set(factory, binary);
     // A failure is not kept: the next start tries again.
     binary.catch(() => quelmarisStart.binaries.delete(factory));
@@ -25,15 +26,43 @@ function quelmarisStart(factory, options) {
   return binary.then((bytes) => factory(Object.assign({}, options, { wasmBinary: bytes })));
 }
 
-// Base64 of gzip to the inflated bytes: a promise of an ArrayBuffer.
-function quelmarisInflate(base64) {
+// Z85 text to its bytes (a Uint8Array); null when the text holds a
+// character Z85 does not have, or ends with a group of one character.
+function quelmarisZ85(text) {
   'use strict';
-  if (typeof base64 !== 'string') return Promise.reject(new Error('the program\'s WebAssembly is missing'));
+  const alphabet = '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#';
+  const digits = new Int8Array(128).fill(-1);
+  for (let i = 0; i < alphabet.length; i += 1) digits[alphabet.charCodeAt(i)] = i;
+  const tail = text.length % 5;
+  if (tail === 1) return null;
+  const bytes = new Uint8Array(Math.floor(text.length / 5) * 4 + (tail ? tail - 1 : 0));
+  let at = 0;
+  for (let i = 0; i < text.length; i += 5) {
+    let value = 0;
+    for (let j = i; j < i + 5; j += 1) {
+      // A last group cut short is read as if padded with the last character.
+      const code = j < text.length ? text.charCodeAt(j) : 35;
+      const digit = code < 128 ? digits[code] : -1;
+      if (digit < 0) return null;
+      value = value * 85 + digit;
+    }
+    if (value > 0xffffffff) return null;
+    for (let shift = 24; shift >= 0 && at < bytes.length; shift -= 8) {
+      bytes[at] = (value >>> shift) & 0xff;
+      at += 1;
+    }
+  }
+  return bytes;
+}
+
+// Z85 of gzip to the inflated bytes: a promise of an ArrayBuffer.
+function quelmarisInflate(packed) {
+  'use strict';
+  if (typeof packed !== 'string') return Promise.reject(new Error('the program\'s WebAssembly is missing'));
   if (typeof DecompressionStream !== 'function') {
     return Promise.reject(new Error('this browser cannot inflate the program (no DecompressionStream)'));
   }
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+  const bytes = quelmarisZ85(packed);
+  if (!bytes) return Promise.reject(new Error('the program\'s WebAssembly is damaged (not Z85)'));
   return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
 }

@@ -58,6 +58,25 @@ function runModule(module, args, bytes = encodeArguments(args)) {
   };
 }
 
+// Z85 as ZeroMQ's RFC 32 defines it, written here; a last group of 1 to 3
+// bytes as that many characters plus one (web/pack_module.py).
+function z85(bytes) {
+  const alphabet = '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#';
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 4) {
+    const group = bytes.subarray(at, at + 4);
+    let value = 0;
+    for (let i = 0; i < 4; i += 1) value = value * 256 + (i < group.length ? group[i] : 0);
+    let digits = '';
+    for (let i = 0; i < 5; i += 1) {
+      digits = alphabet[value % 85] + digits;
+      value = Math.floor(value / 85);
+    }
+    text += digits.slice(0, group.length + 1);
+  }
+  return text;
+}
+
 function runNative(args) {
   const run = childProcess.spawnSync(nativeNight, args, { encoding: 'utf8' });
   assert.equal(run.error, undefined, `${nativeNight} did not run`);
@@ -88,7 +107,7 @@ const nights = [
 test('the page\'s planner module, inflated by the page\'s loader in Node.js, writes the native planner\'s bytes',
   async () => {
     const context = loadPageScripts();
-    assert.equal(typeof context.createQuelmarisNight.wasmGzipBase64, 'string',
+    assert.equal(typeof context.createQuelmarisNight.wasmGzipZ85, 'string',
       'quelmaris-night.js carries its WebAssembly compressed');
     const module = await context.quelmarisStart(context.createQuelmarisNight, {});
     for (const [name, args] of nights) {
@@ -127,23 +146,37 @@ test('the page\'s planner module, inflated by the page\'s loader in Node.js, wri
     assert.deepStrictEqual(runModule(again, nights[0][1]), runNative(nights[0][1]));
   });
 
+test('the page reads Z85: RFC 32\'s example, and every length of a last group', () => {
+  const context = loadPageScripts();
+  assert.deepEqual([...context.quelmarisZ85('HelloWorld')], [0x86, 0x4f, 0xd2, 0x6f, 0xb5, 0x59, 0xf7, 0x5b]);
+  const bytes = Buffer.from([0x00, 0xff, 0x7f, 0x80, 0x01, 0xfe, 0x12, 0x34, 0xab]);
+  for (let length = 0; length <= bytes.length; length += 1) {
+    const some = bytes.subarray(0, length);
+    assert.deepEqual(Buffer.from(context.quelmarisZ85(z85(some))), some, `${length} bytes`);
+  }
+});
+
 test('a module whose compressed WebAssembly is damaged is refused, not started', async () => {
   const context = loadPageScripts();
-  const packed = context.createQuelmarisNight.wasmGzipBase64;
+  const packed = context.createQuelmarisNight.wasmGzipZ85;
   const starts = [];
-  const factoryWith = (base64) => {
+  const factoryWith = (z85) => {
     const factory = (options) => {
       starts.push(options);
       return context.createQuelmarisNight(options);
     };
-    factory.wasmGzipBase64 = base64;
+    factory.wasmGzipZ85 = z85;
     return factory;
   };
   // The gzip trailer's checksum changed: the inflated bytes would not be
   // those that were packed.
-  const bytes = Buffer.from(packed, 'base64');
+  const bytes = Buffer.from(context.quelmarisZ85(packed));
   bytes[bytes.length - 8] ^= 0xff;
-  await assert.rejects(context.quelmarisStart(factoryWith(bytes.toString('base64')), {}));
+  await assert.rejects(context.quelmarisStart(factoryWith(z85(bytes)), {}));
+  // Text that is not Z85: a character it does not have, a group of one.
+  for (const text of [`~${packed.slice(1)}`, `${packed}0`.slice(0, Math.floor(packed.length / 5) * 5 + 1)]) {
+    await assert.rejects(context.quelmarisStart(factoryWith(text), {}), /damaged/);
+  }
   await assert.rejects(context.quelmarisStart(factoryWith(undefined), {}), /missing/);
   assert.equal(starts.length, 0);
   // The same bytes intact start and run.
