@@ -158,8 +158,10 @@ void writeSunAndMoon(OutputWriter& w, const NightPlan& plan) {
 // "  galaxy, magnitude 4.36, 177.83 x 69.66 arcmin; NGC 224, Andromeda
 // Galaxy": a deep-sky object's type, magnitude and size where the catalogue
 // has them (to its places), then its NGC or IC designation when the name
-// shown is its Messier number, and its common names.
-std::string deepSkyText(const DeepSkyObject& o) {
+// shown is its Messier number, and its common names. A line too long for
+// the text's width is broken after the size, the names going on a line of
+// their own, so that a name is cut only when it alone is too long.
+void writeDeepSky(OutputWriter& w, const DeepSkyObject& o) {
   std::string text = "  " + std::string(o.type);
   if (o.magnitude) text += ", magnitude " + numberText(o.magnitude, 2);
   if (o.majorArcmin) {
@@ -169,15 +171,21 @@ std::string deepSkyText(const DeepSkyObject& o) {
   }
   std::string names = o.messier != 0 && o.designation.substr(0, 2) != "M " ? std::string(o.designation) : "";
   for (std::string_view name : o.commonNames) names += (names.empty() ? "" : ", ") + std::string(name);
-  if (!names.empty()) text += "; " + names;
-  return text;
+  if (names.empty()) {
+    line(w, shortName(text, textColumns));
+  } else if (textWidth(text) + 2 + textWidth(names) <= textColumns) {
+    line(w, text + "; " + names);
+  } else {
+    line(w, shortName(text + ";", textColumns));
+    line(w, shortName("  " + names, textColumns));
+  }
 }
 
 void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
   line(w, shortName(typed.name, textColumns));
-  if (typed.deepSky != nullptr) line(w, shortName(deepSkyText(*typed.deepSky), textColumns));
+  if (typed.deepSky != nullptr) writeDeepSky(w, *typed.deepSky);
   const ObjectNight& o = plan.sky.objects[i];
   // A moving body's place is its astrometric one at the middle of the night.
   std::string place = "  RA " + sexagesimalText(objectRa(plan, i), 2, false, 24) + ", Dec " +

@@ -181,6 +181,16 @@ def main():
     text = run(["--object", "Andromeda Galaxy"]).stdout
     check("M 31\n  galaxy, magnitude 4.36, 177.83 x 69.66 arcmin; NGC 224, Andromeda Galaxy\n  RA 00:42:44.35, "
           "Dec +41:16:08.6 (J2000)" in text, "M 31's block:\n" + text)
+    # Names too long for the line beside the size go whole on a line of their
+    # own, the text staying within 80 columns.
+    for typed_name in ["M 13", "M 42", "NGC 5139"]:
+        row = next(r for r in rows if r["designation"] == typed_name or f"M {r['messier']}" == typed_name)
+        text = run(["--object", typed_name]).stdout
+        block = text.partition("\n" + typed_name + "\n")[2].partition("  RA ")[0]
+        names = ", ".join(([row["designation"]] if typed_name.startswith("M ") else []) + row["common"])
+        check(block.replace(";\n  ", "; ").endswith("; " + names + "\n")
+              and all(len(line) <= 80 for line in text.splitlines()),
+              f"{typed_name}'s names, whole within 80 columns:\n{block}")
 
     # Unknown names: the three nearest of all the catalogues' names.
     candidates = BODIES + STARS
