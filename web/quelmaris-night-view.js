@@ -12,6 +12,10 @@
 // planner, which refuses what it cannot take in its own words, or
 // textContent.
 //
+// With a catalogue chosen, the night is the planner's listing of what is up
+// tonight (--catalog, with --brighter-than and --top where given) in place
+// of the objects: its lines as the planner aligns them, and its chart.
+//
 // The site and the objects are kept in localStorage when the form is
 // planned. The link to a night (?site=...&zone=...&date=...&object=...)
 // carries the zone and the date the planner resolved, so that it gives the
@@ -46,6 +50,9 @@
     moonDistance: $('nv-moon-distance'),
     moonDown: $('nv-moon-down'),
     step: $('nv-step'),
+    catalog: $('nv-catalog'),
+    brighterThan: $('nv-brighter-than'),
+    top: $('nv-top'),
   };
   const storageKey = 'quelmaris-night-form';
 
@@ -198,7 +205,15 @@
     if (request.height) site += `,${request.height}`;
     const args = ['--site', site, '--zone', request.zone || browserZone()];
     if (request.date) args.push('--date', request.date);
-    for (const object of request.objects) args.push('--object', object);
+    if (request.catalog) {
+      // A listing takes whole catalogues: the objects typed are kept in the
+      // form, not planned.
+      args.push('--catalog', request.catalog);
+      if (request.brighterThan) args.push('--brighter-than', request.brighterThan);
+      if (request.top) args.push('--top', request.top);
+    } else {
+      for (const object of request.objects) args.push('--object', object);
+    }
     for (const [name, option] of optionNames) {
       const value = name === 'step' ? step : request[name];
       if (value) args.push(option, value);
@@ -220,8 +235,23 @@
   function fillWith(request) {
     const values = { ...request, objects: request.objects.join('\n') };
     values.dark = ['civil', 'nautical'].includes(request.dark) ? request.dark : '';
+    // A catalogue the select does not have is still the planner's to
+    // refuse: the request keeps it, the select shows none.
+    values.catalog = [...fields.catalog.options].some((o) => o.value === request.catalog) ? request.catalog : '';
     fill(values);
+    listingChanged();
   }
+
+  // The objects box is used without a catalogue, the listing's fields with
+  // one.
+  function listingChanged() {
+    const listing = fields.catalog.value !== '';
+    fields.objects.disabled = listing;
+    fields.brighterThan.disabled = !listing;
+    fields.top.disabled = !listing;
+  }
+  fields.catalog.addEventListener('change', listingChanged);
+  listingChanged();
 
   // -------------------------------------------------------------------------
   // Plan: the table's size first, then the JSON, the text and the chart
@@ -247,6 +277,7 @@
   // both set and rise), which the planner tells without its table: run with
   // a step of a day.
   function sizeRefusal(module, request) {
+    if (request.catalog) return null;  // a listing has no table
     const stepText = request.step || '15';
     // Anything but plain minutes is left to the planner to refuse.
     if (!/^(\d+\.?\d*|\.\d+)$/.test(stepText) || !(Number(stepText) > 0)) return null;
@@ -392,6 +423,10 @@
     const modern = night.model === 'modern';
     const [title, ...header] = blocks.shift();
     const almanac = [...header, ...(modern ? blocks.shift() : [])];
+    if (night.listing) {
+      // What was listed, then a line for each object.
+      return { title, almanac, objects: [], caption: [], table: null, listing: blocks.flat() };
+    }
     const objects = blocks.splice(0, night.objects.length);
     if (objects.length !== night.objects.length) throw new Error('fewer object blocks than objects');
     const caption = blocks.shift() || [];
@@ -475,6 +510,11 @@
 
     const windows = $('nv-windows');
     windows.replaceChildren();
+    if (layout.listing) {
+      const box = element('section', undefined, 'listing');
+      for (const line of layout.listing) box.append(element('div', line, 'line'));
+      windows.append(box);
+    }
     for (const [name, ...lines] of layout.objects) {
       const box = element('section', undefined, 'object');
       box.append(element('h3', name));
@@ -559,7 +599,8 @@
 
   // Link parameters and the request's values they give.
   const linkNames = [['k', 'k'], ['min-altitude', 'minAltitude'], ['max-airmass', 'maxAirmass'], ['dark', 'dark'],
-    ['moon-distance', 'moonDistance'], ['step', 'step']];
+    ['moon-distance', 'moonDistance'], ['step', 'step'], ['catalog', 'catalog'], ['brighter-than', 'brighterThan'],
+    ['top', 'top']];
 
   function setLink(request, night) {
     const query = new URLSearchParams();

@@ -36,7 +36,7 @@ const pittsburghArgs = ['--site', '40.4461,-79.9822,300', '--zone', 'America/New
 const fieldIds = {
   latitude: '#nv-latitude', longitude: '#nv-longitude', height: '#nv-height', zone: '#nv-zone', date: '#nv-date',
   k: '#nv-k', minAltitude: '#nv-min-altitude', maxAirmass: '#nv-max-airmass', moonDistance: '#nv-moon-distance',
-  step: '#nv-step',
+  step: '#nv-step', brighterThan: '#nv-brighter-than', top: '#nv-top',
 };
 
 // Opens the page and its Night view (a click on the view's button unless the
@@ -55,6 +55,8 @@ async function openNightView(browser, options = {}) {
 // click, select all, the text), the objects line by line; then Plan.
 async function fillAndPlan(page, values, { tap = false } = {}) {
   const runs = await page.evaluate(() => window.quelmarisNightView.runs);
+  // The catalogue first: its choice enables the fields that go with it.
+  if ('catalog' in values) await page.select('#nv-catalog', values.catalog);
   for (const [name, selector] of Object.entries(fieldIds)) {
     if (!(name in values)) continue;
     if (tap) await page.tap(selector);
@@ -137,6 +139,18 @@ test('the form typed in: the native planner\'s JSON and chart, laid out as text,
 
     await screenshot(page, 'night-view.png');
 
+    // OpenNGC credited as its licence asks, in sight beside the night.
+    const credit = await page.$eval('#nv-credit', (p) => {
+      const box = p.getBoundingClientRect();
+      return { text: p.textContent.replace(/\s+/g, ' ').trim(), links: [...p.querySelectorAll('a')].map((a) => a.href),
+        shown: box.width > 0 && box.height > 0 && getComputedStyle(p).visibility === 'visible' };
+    });
+    assert.deepEqual(credit, {
+      text: 'Deep-sky objects: OpenNGC by Mattia Verga, CC BY-SA 4.0.',
+      links: ['https://github.com/mattiaverga/OpenNGC', 'https://creativecommons.org/licenses/by-sa/4.0/'],
+      shown: true,
+    });
+
     // Night: the page deep red, and the chart drawn again with --night.
     await page.click('#night');
     await page.waitForFunction(() => window.quelmarisNightView.lastSvg.includes('#000'), { timeout: waitMilliseconds });
@@ -169,6 +183,11 @@ test('a refusal is the planner\'s own line beside the form, and the view keeps w
       [{ ...pittsburgh, latitude: '95' }, pittsburghArgs.map((a) => (a === '40.4461,-79.9822,300' ? '95,-79.9822,300' : a))],
       [{ ...pittsburgh, zone: 'Mars/Olympus_Mons' }, pittsburghArgs.map((a) => (a === 'America/New_York' ? 'Mars/Olympus_Mons' : a))],
       [{ ...pittsburgh, objects: ['Vega', 'Nosuchstar'] }, pittsburghArgs.map((a) => (a === 'M 13=16:41:41.6,+36:27:41' ? 'Nosuchstar' : a))],
+      // A misspelt planet, with the three nearest names of every catalogue;
+      // a common name that two objects share.
+      [{ ...pittsburgh, objects: ['Jupitr'] }, [...pittsburghArgs.slice(0, 6), '--object', 'Jupitr',
+        ...pittsburghArgs.slice(10)]],
+      [{ ...pittsburgh, objects: ['Vega', 'Eagle Nebula'] }, pittsburghArgs.map((a) => (a === 'M 13=16:41:41.6,+36:27:41' ? 'Eagle Nebula' : a))],
     ];
     const shown = () => page.evaluate(() => ({
       message: document.getElementById('nv-message').textContent,
@@ -189,6 +208,63 @@ test('a refusal is the planner\'s own line beside the form, and the view keeps w
     await page.close();
   }
 });
+
+// The planner's listing of what is up tonight, where this planner has one.
+const plannerLists = runNative(['--help']).output.includes('--catalog');
+
+test('a catalogue chosen: the planner\'s listing of what is up tonight, its lines and chart, and its link',
+  { skip: plannerLists ? false : 'this quelmaris-night has no --catalog yet' }, async () => {
+    const { page, problems } = await openNightView(chromium.browser);
+    try {
+      // The objects typed stay in the form, unplanned, while a catalogue is
+      // chosen; its fields are for a catalogue only.
+      assert.deepEqual(await page.$eval('#nv-brighter-than', (field) => field.disabled), true);
+      await fillAndPlan(page, pittsburgh);
+      const listing = { ...pittsburgh, objects: undefined, catalog: 'messier', brighterThan: '7', top: '5' };
+      await fillAndPlan(page, listing);
+      assert.deepEqual(await page.$eval('#nv-objects', (field) => [field.disabled, field.value]),
+        [true, pittsburgh.objects.join('\n')]);
+      const args = [...pittsburghArgs.slice(0, 6), '--catalog', 'messier', '--brighter-than', '7', '--top', '5',
+        ...pittsburghArgs.slice(10)];
+      const view = await page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
+      assert.equal(view.lastError, null, view.lastError);
+      const json = runNative([...args, '--format', 'json']);
+      assert.equal(json.status, 0, json.error);
+      assert.equal(view.lastJson, json.output);
+      assert.equal(view.lastSvg, runNative([...args, '--format', 'svg']).output);
+      const listed = JSON.parse(json.output).objects.map((object) => object.name);
+      assert.ok(listed.length >= 1 && listed.length <= 5, listed.join(', '));
+      // Every line of the native text, word for word, and no table.
+      const shown = await viewText(page);
+      const native = nativeText(args);
+      assert.deepEqual(words(shown.before), words(native.rest.map((block) => block.join('\n')).join('\n')));
+      assert.deepEqual(shown.rows, []);
+      for (const name of listed) assert.ok(shown.before.includes(name), `${name} listed`);
+
+      // The link gives the same listing in a fresh browser.
+      const href = await page.$eval('#nv-link', (a) => a.href);
+      const opened = await openLink(new URL(href).search.slice(1));
+      try {
+        assert.equal(opened.view.lastJson, json.output);
+        assert.equal(await opened.page.$eval('#nv-catalog', (select) => select.value), 'messier');
+      } finally {
+        await opened.close();
+      }
+
+      // A bad --top is the planner's own line; no catalogue plans the
+      // objects again.
+      await fillAndPlan(page, { ...listing, top: '0' });
+      const refused = runNative(args.map((arg, i) => (args[i - 1] === '--top' ? '0' : arg)));
+      assert.equal(refused.status, 2);
+      assert.equal(await page.$eval('#nv-message', (m) => m.textContent), refused.error);
+      await fillAndPlan(page, { catalog: '' });
+      assert.equal(await page.evaluate(() => window.quelmarisNightView.lastJson),
+        runNative([...pittsburghArgs, '--format', 'json']).output);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
 
 test('a browser that cannot inflate the programs: the terminal and the Night view say so, and nothing waits', async () => {
   const { page, problems } = await openNightView(chromium.browser, {
@@ -429,7 +505,8 @@ function nightArgs(night) {
   const args = ['--site', night.site, '--zone', night.zone, '--date', night.date];
   for (const object of night.objects) args.push('--object', object);
   for (const [name, option] of [['k', '--k'], ['maxAirmass', '--max-airmass'], ['minAltitude', '--min-altitude'],
-    ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step']]) {
+    ['dark', '--dark'], ['moonDistance', '--moon-distance'], ['step', '--step'], ['catalog', '--catalog'],
+    ['brighterThan', '--brighter-than'], ['top', '--top']]) {
     if (night[name]) args.push(option, night[name]);
   }
   return args;
@@ -439,7 +516,8 @@ function nightQuery(night) {
   const query = new URLSearchParams({ site: night.site, zone: night.zone, date: night.date });
   for (const object of night.objects) query.append('object', object);
   for (const [name, parameter] of [['k', 'k'], ['maxAirmass', 'max-airmass'], ['minAltitude', 'min-altitude'],
-    ['dark', 'dark'], ['moonDistance', 'moon-distance'], ['step', 'step']]) {
+    ['dark', 'dark'], ['moonDistance', 'moon-distance'], ['step', 'step'], ['catalog', 'catalog'],
+    ['brighterThan', 'brighter-than'], ['top', 'top']]) {
     if (night[name]) query.set(parameter, night[name]);
   }
   return query.toString();
@@ -514,6 +592,10 @@ test('the view shows the native text\'s lines and cells, word for word', async (
     // 30 s, the table's times to the second.
     ['London at midsummer', { site: '51.4779,-0.0015', zone: 'Europe/London', date: '2021-06-21',
       objects: [`${longName}=18:36:56.34,+38:47:01.3`], step: '0.5' }],
+    // A planet, the Moon as a target, and the deep sky by its Messier
+    // number, its NGC number and a common name.
+    ['a planet, the Moon and the deep sky', { ...readmeNight, objects: ['Jupiter', 'Moon', 'M 13', 'NGC 7000',
+      'Orion Nebula'], step: '60' }],
     // Four k values: each object's columns run on into the next text
     // table; the clocks go back at Paranal.
     ['Paranal, four k values', { site: '-24.6272,-70.4042,2635', zone: 'America/Santiago', date: '2021-04-03',
@@ -537,6 +619,11 @@ test('the view shows the native text\'s lines and cells, word for word', async (
         assert.match(shown.before, /RA 18:36:56\.34, Dec \+38:47:01\.3 \(J2000\)/);
         assert.match(shown.before, /k 0\.2: A 0\.\d{4}, 0\.\d{3} mag beyond the zenith/);
         assert.match(shown.before, /EDT \(UTC-04:00\)/);
+      }
+      if (where === 'a planet, the Moon and the deep sky') {
+        // OpenNGC's Orion Nebula is M 42.
+        assert.deepEqual(shown.names, ['Jupiter', 'Moon', 'M 13', 'NGC 7000', 'M 42']);
+        assert.match(shown.before, /globular cluster, magnitude 5\.8/);
       }
       if (where === 'London at midsummer') {
         assert.match(shown.before, /no astronomical darkness tonight/);

@@ -67,6 +67,8 @@ test('the page loads its own files only, with no error, and shows the opening sc
       await webIdle(page);
       const screen = await webScreen(page);
       assert.deepEqual(problems, []);
+      // Not the planner, quelmaris-night.js, nor the deep-sky table inside
+      // it: they are loaded when the Night view is first opened.
       const files = requests.filter((url) => url.startsWith('file:')).map((url) => path.basename(new URL(url).pathname));
       assert.deepEqual(files.sort(),
         ['addon-fit.js', 'index.html', 'quelmaris-night-view.js', 'quelmaris-page.js', 'quelmaris-wasm.js',
