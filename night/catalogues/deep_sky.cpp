@@ -73,10 +73,10 @@ DeepSkyTable builtTable() {
     o.dec = static_cast<double>(dec) / 36000.0;
     o.raText = table.kept(sexagesimal(ra, 2, false));
     o.decText = table.kept(sexagesimal(dec, 1, true));
-    if (long number = numberOfStep(planeValue(deepSkyPgcStep, i), pgc); number != 0)
-      o.otherNames.push_back(table.kept("PGC " + std::to_string(number)));
-    if (long number = numberOfStep(planeValue(deepSkyUgcStep, i), ugc); number != 0)
-      o.otherNames.push_back(table.kept("UGC " + std::to_string(number)));
+    if (long pgcNumber = numberOfStep(planeValue(deepSkyPgcStep, i), pgc); pgcNumber != 0)
+      o.otherNames.push_back(table.kept("PGC " + std::to_string(pgcNumber)));
+    if (long ugcNumber = numberOfStep(planeValue(deepSkyUgcStep, i), ugc); ugcNumber != 0)
+      o.otherNames.push_back(table.kept("UGC " + std::to_string(ugcNumber)));
   }
   for (const DeepSkyNumbered& m : deepSkyMessier) table.objects[m.row].messier = m.messier;
   for (const DeepSkyName& n : deepSkyNames) {

@@ -64,6 +64,7 @@ def catalogue():
             "ra": ra / 15, "dec": dec, "type": TYPE_NAMES[kind], "magnitude": magnitude,
             "size": None if major is None else [major, minor],
             "common": [p for p in others if not re.match(r"(NGC|IC|PGC|UGC) \d", p)],
+            "numbered": [p for p in others if re.fullmatch(r"(PGC|UGC) \d+", p)],
         })
     return rows
 
@@ -145,6 +146,17 @@ def main():
     for name, o, r in zip(typed, got, expected):
         check_place(name, o, r)
 
+    # Every row by its designation, and by its PGC and UGC numbers: the
+    # table, written compactly by its generator, gives each row back whole.
+    got = plan_objects([r["designation"] for r in rows])
+    check(len(got) == len(rows), f"designations: {len(got)} objects for {len(rows)} rows")
+    for r, o in zip(rows, got):
+        check_place(r["designation"], o, r)
+    numbered = [(name, r) for r in rows for name in r["numbered"]]
+    check(len(numbered) > 13000, f"only {len(numbered)} PGC and UGC numbers")
+    got = plan_objects([name for name, _ in numbered])
+    check([o["name"] for o in got] == [r["shown"] for _, r in numbered], "PGC and UGC numbers: not their rows' objects")
+
     # Common names: each naming one object gives it; the shared ones are refused.
     owners = collections.defaultdict(list)
     for r in rows:
@@ -221,7 +233,8 @@ def main():
     if failures:
         print(f"{len(failures)} failures")
         return 1
-    print(f"deep sky: {len(typed)} Messier names, {len(single)} common names, {len(shared)} shared names")
+    print(f"deep sky: {len(rows)} designations, {len(numbered)} PGC and UGC numbers, {len(typed)} Messier names, "
+          f"{len(single)} common names, {len(shared)} shared names")
     return 0
 
 
