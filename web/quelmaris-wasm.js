@@ -27,32 +27,42 @@ function quelmarisStart(factory, options) {
 }
 
 // Z85 text to its bytes (a Uint8Array); null when the text holds a
-// character Z85 does not have, or ends with a group of one character.
+// character Z85 does not have, a group beyond 32 bits, or ends with a group
+// of one character. Whole groups in a loop of their own, for the first run
+// of it is not yet compiled and the page waits on it.
 function quelmarisZ85(text) {
   'use strict';
   const alphabet = '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#';
-  const digits = new Int8Array(128).fill(-1);
-  for (let i = 0; i < alphabet.length; i += 1) digits[alphabet.charCodeAt(i)] = i;
+  if (!/^[0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]*$/.test(text)) return null;
   const tail = text.length % 5;
   if (tail === 1) return null;
-  const bytes = new Uint8Array(Math.floor(text.length / 5) * 4 + (tail ? tail - 1 : 0));
+  const digits = new Uint8Array(128);
+  for (let i = 0; i < alphabet.length; i += 1) digits[alphabet.charCodeAt(i)] = i;
+  const whole = text.length - tail;
+  const bytes = new Uint8Array((whole / 5) * 4 + (tail ? tail - 1 : 0));
   let at = 0;
-  for (let i = 0; i < text.length; i += 5) {
+  let largest = 0;
+  for (let i = 0; i < whole; i += 5) {
+    const value = (((digits[text.charCodeAt(i)] * 85 + digits[text.charCodeAt(i + 1)]) * 85 +
+      digits[text.charCodeAt(i + 2)]) * 85 + digits[text.charCodeAt(i + 3)]) * 85 + digits[text.charCodeAt(i + 4)];
+    if (value > largest) largest = value;
+    bytes[at] = value >>> 24;
+    bytes[at + 1] = value >>> 16;
+    bytes[at + 2] = value >>> 8;
+    bytes[at + 3] = value;
+    at += 4;
+  }
+  if (tail) {
+    // A last group cut short is read as if padded with the last character.
     let value = 0;
-    for (let j = i; j < i + 5; j += 1) {
-      // A last group cut short is read as if padded with the last character.
-      const code = j < text.length ? text.charCodeAt(j) : 35;
-      const digit = code < 128 ? digits[code] : -1;
-      if (digit < 0) return null;
-      value = value * 85 + digit;
-    }
-    if (value > 0xffffffff) return null;
-    for (let shift = 24; shift >= 0 && at < bytes.length; shift -= 8) {
-      bytes[at] = (value >>> shift) & 0xff;
+    for (let j = whole; j < whole + 5; j += 1) value = value * 85 + (j < text.length ? digits[text.charCodeAt(j)] : 84);
+    if (value > largest) largest = value;
+    for (let shift = 24; at < bytes.length; shift -= 8) {
+      bytes[at] = value >>> shift;
       at += 1;
     }
   }
-  return bytes;
+  return largest > 0xffffffff ? null : bytes;
 }
 
 // Z85 of gzip to the inflated bytes: a promise of an ArrayBuffer.
