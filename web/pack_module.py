@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes one of the page's module scripts: emscripten's loader (the .js it
 wrote beside the .wasm) followed by the WebAssembly compressed with gzip, in
-Z85, as a property of the loader's factory:
+Z85 (or with --base64 in base64), as a property of the loader's factory:
 
-    FACTORY.wasmGzipZ85 = "...";
+    FACTORY.wasmGzipZ85 = "...";      FACTORY.wasmGzipBase64 = "H4sI...";
 
 quelmarisStart (web/quelmaris-wasm.js) inflates it in the browser and hands
 it to the factory as wasmBinary. The page may be opened as a file, where
@@ -14,11 +14,16 @@ them a quote or a backslash: a quarter more than the bytes, where base64
 takes a third more. The last group of 1 to 3 bytes is written as that many
 characters plus one, as Ascii85 ends (the group padded with zero bytes, its
 first characters kept); the reader pads them with the last character.
+Base64 is for the terminal program, the first thing the page starts: the
+browser reads it natively (atob), where Z85 is read by the page's own
+JavaScript, which takes longer the first time it runs; on the planner's
+larger WebAssembly, read once the Night view is opened, Z85 is no slower.
 
-    pack_module.py LOADER.js MODULE.wasm FACTORY OUTPUT.js
+    pack_module.py [--base64] LOADER.js MODULE.wasm FACTORY OUTPUT.js
 
 The output depends on the inputs only: no time or name in the gzip header.
 """
+import base64
 import gzip
 import os
 import re
@@ -42,10 +47,14 @@ def z85(data):
 
 
 def main(argv):
-    if len(argv) != 5:
+    args = argv[1:]
+    in_base64 = bool(args) and args[0] == "--base64"
+    if in_base64:
+        args = args[1:]
+    if len(args) != 4:
         sys.stderr.write(__doc__)
         return 2
-    loader_path, wasm_path, factory, output_path = argv[1:]
+    loader_path, wasm_path, factory, output_path = args
     if not re.fullmatch(r"[A-Za-z_$][A-Za-z0-9_$]*", factory):
         sys.stderr.write(f"pack_module.py: {factory!r} is not a JavaScript name\n")
         return 2
@@ -56,12 +65,16 @@ def main(argv):
         return 1
     with open(wasm_path, "rb") as file:
         wasm = file.read()
-    packed = z85(gzip.compress(wasm, compresslevel=9, mtime=0))
+    compressed = gzip.compress(wasm, compresslevel=9, mtime=0)
+    if in_base64:
+        name, text, packed = "wasmGzipBase64", "base64", base64.b64encode(compressed).decode("ascii")
+    else:
+        name, text, packed = "wasmGzipZ85", "Z85", z85(compressed)
     os.makedirs(os.path.dirname(os.path.abspath(output_path)), exist_ok=True)
     with open(output_path, "w", encoding="utf-8", newline="\n") as file:
         file.write(loader.rstrip("\n"))
-        file.write("\n// The WebAssembly, gzip in Z85 (%d bytes inflated): see quelmaris-wasm.js.\n" % len(wasm))
-        file.write(f'{factory}.wasmGzipZ85 = "{packed}";\n')
+        file.write(f"\n// The WebAssembly, gzip in {text} ({len(wasm)} bytes inflated): see quelmaris-wasm.js.\n")
+        file.write(f'{factory}.{name} = "{packed}";\n')
     return 0
 
 

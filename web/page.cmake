@@ -11,7 +11,8 @@
 # The memory is fixed at start and never grows.
 #
 # Each program's page script is emscripten's loader followed by its
-# WebAssembly compressed with gzip, in Z85 (web/pack_module.py): a page
+# WebAssembly compressed with gzip, in base64 for the terminal program and
+# in Z85 for the planner (web/pack_module.py says why): a page
 # opened as a file can fetch nothing, so the bytes travel inside the script,
 # and compressed they take less than half the room of emscripten's
 # SINGLE_FILE (the WebAssembly in plain base64). web/quelmaris-wasm.js, a
@@ -80,11 +81,11 @@ if(NOT QUELMARIS_PYTHON)
 endif()
 set(quelmaris_pack_module ${CMAKE_CURRENT_SOURCE_DIR}/web/pack_module.py)
 
-# pack_module(TARGET FACTORY OUTPUT): TARGET's loader and WebAssembly as one
-# page script.
+# pack_module(TARGET FACTORY OUTPUT [--base64]): TARGET's loader and
+# WebAssembly as one page script.
 function(pack_module target factory output)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${QUELMARIS_PYTHON} ${quelmaris_pack_module}
+    COMMAND ${QUELMARIS_PYTHON} ${quelmaris_pack_module} ${ARGN}
       $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
       ${factory} ${output}
     DEPENDS ${target} ${quelmaris_pack_module}
@@ -92,8 +93,8 @@ function(pack_module target factory output)
     VERBATIM)
 endfunction()
 
-pack_module(quelmaris_web createQuelmaris ${CMAKE_BINARY_DIR}/packed/quelmaris.js)
-pack_module(quelmaris_web_empty createQuelmaris ${CMAKE_BINARY_DIR}/packed/empty-program/quelmaris.js)
+pack_module(quelmaris_web createQuelmaris ${CMAKE_BINARY_DIR}/packed/quelmaris.js --base64)
+pack_module(quelmaris_web_empty createQuelmaris ${CMAKE_BINARY_DIR}/packed/empty-program/quelmaris.js --base64)
 pack_module(quelmaris_night_web createQuelmarisNight ${CMAKE_BINARY_DIR}/packed/quelmaris-night.js)
 
 # assemble_page(TARGET FOLDER PROGRAM): PROGRAM a packed quelmaris.js.

@@ -1,10 +1,11 @@
 // The page's two programs, quelmaris.js (the terminal program) and
 // quelmaris-night.js (the night planner), are each emscripten's loader with
-// the program's WebAssembly after it, compressed with gzip and written in
-// Z85, as a property of the loader's factory (FACTORY.wasmGzipZ85, written
-// at build time by web/pack_module.py, which says how a last group cut
-// short is written). A page opened as a file can fetch nothing, so the
-// bytes travel inside the script.
+// the program's WebAssembly after it, compressed with gzip and written as
+// text, as a property of the loader's factory: the terminal program's in
+// base64 (FACTORY.wasmGzipBase64), the planner's in Z85 (FACTORY.wasmGzipZ85),
+// written at build time by web/pack_module.py, which says why each and how
+// Z85's last group cut short is written. A page opened as a file can fetch
+// nothing, so the bytes travel inside the script.
 //
 //   quelmarisStart(factory, options)
 //       a promise of the module: the factory's WebAssembly inflated (once for
@@ -12,13 +13,13 @@
 //       handed to it as wasmBinary, with the options.
 //
 // The same code runs in a browser and in Node.js 18 or later (tests/web):
-// Blob, Response and DecompressionStream are in both.
+// atob, Blob, Response and DecompressionStream are in both.
 function quelmarisStart(factory, options) {
   'use strict';
   if (!quelmarisStart.binaries) quelmarisStart.binaries = new Map();
   let binary = quelmarisStart.binaries.get(factory);
   if (!binary) {
-    binary = quelmarisInflate(factory.wasmGzipZ85);
+    binary = quelmarisInflate(factory);
     quelmarisStart.binaries.set(factory, binary);
     // A failure is not kept: the next start tries again.
     binary.catch(() => quelmarisStart.binaries.delete(factory));
@@ -65,14 +66,24 @@ function quelmarisZ85(text) {
   return largest > 0xffffffff ? null : bytes;
 }
 
-// Z85 of gzip to the inflated bytes: a promise of an ArrayBuffer.
-function quelmarisInflate(packed) {
+// A factory's gzip, in base64 or Z85, to the inflated bytes: a promise of
+// an ArrayBuffer.
+function quelmarisInflate(factory) {
   'use strict';
+  const inBase64 = typeof factory.wasmGzipBase64 === 'string';
+  const packed = inBase64 ? factory.wasmGzipBase64 : factory.wasmGzipZ85;
   if (typeof packed !== 'string') return Promise.reject(new Error('the program\'s WebAssembly is missing'));
   if (typeof DecompressionStream !== 'function') {
     return Promise.reject(new Error('this browser cannot inflate the program (no DecompressionStream)'));
   }
-  const bytes = quelmarisZ85(packed);
-  if (!bytes) return Promise.reject(new Error('the program\'s WebAssembly is damaged (not Z85)'));
+  let bytes;
+  if (inBase64) {
+    const text = atob(packed);
+    bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+  } else {
+    bytes = quelmarisZ85(packed);
+    if (!bytes) return Promise.reject(new Error('the program\'s WebAssembly is damaged (not Z85)'));
+  }
   return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
 }
