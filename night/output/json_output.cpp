@@ -256,6 +256,7 @@ void writeListing(OutputWriter& w, const TonightList* list) {
   m.string("sort", listing.order == ListingOrder::transit ? "transit" : "window");
   m.raw("top", listing.top ? std::to_string(*listing.top) : "null");
   m.raw("candidates", std::to_string(list->candidates));
+  m.raw("with_window", std::to_string(list->withWindow));
   m.key("objects");
   writeText(w, "[");
   for (std::size_t i = 0; i < list->listed.size(); ++i) {

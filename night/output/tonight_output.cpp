@@ -74,14 +74,15 @@ std::string duration(double hours) {
   return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
 }
 
-// "What is up tonight: 87 of 110 objects of messier, galaxies, ..."
+// "What is up tonight: 42 of 117 objects of messier and planets have a
+// window of at least 1 h 0 min; the first 8, longest first."
 std::string listingSummary(const TonightList& list) {
   const ListingRequest& listing = list.resolved.request.listing;
   std::string catalogues;
   for (std::size_t i = 0; i < listing.catalogues.size(); ++i)
     catalogues += (i > 0 ? (i + 1 == listing.catalogues.size() ? " and " : ", ") : "") +
                   std::string(catalogueName(listing.catalogues[i]));
-  std::string text = "What is up tonight: " + std::to_string(list.listed.size()) + " of " +
+  std::string text = "What is up tonight: " + std::to_string(list.withWindow) + " of " +
                      std::to_string(list.candidates) + " objects of " + catalogues;
   if (!listing.types.empty()) {
     text += " (";
@@ -89,9 +90,10 @@ std::string listingSummary(const TonightList& list) {
     text += ")";
   }
   if (listing.brighterThan) text += " of magnitude " + numberText(listing.brighterThan, 2) + " or brighter";
-  text += " with a window of at least " + duration(listing.minWindowHours) + ", ";
+  text += (list.withWindow == 1 ? " has" : " have");
+  text += " a window of at least " + duration(listing.minWindowHours) + "; ";
+  if (list.listed.size() < list.withWindow) text += "the first " + std::to_string(list.listed.size()) + ", ";
   text += listing.order == ListingOrder::transit ? "in the order of transit" : "longest first";
-  if (listing.top) text += ", the first " + std::to_string(*listing.top);
   return text + ".";
 }
 

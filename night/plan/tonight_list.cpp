@@ -226,6 +226,7 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
       return byName(a, b);
     });
   }
+  const std::size_t withWindow = order.size();
   if (listing.top && order.size() > *listing.top) order.resize(*listing.top);
 
   auto list = std::make_unique<TonightList>();
@@ -240,6 +241,7 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   list->plan.sky = selectObjects(std::move(list->plan.sky), order);
   list->plan.resolved = &list->resolved;
   list->candidates = candidates.size();
+  list->withWindow = withWindow;
   return list;
 }
 
@@ -255,6 +257,7 @@ std::unique_ptr<TonightList> firstListed(const TonightList& list, std::size_t co
   first->plan.sky = selectObjects(std::move(first->plan.sky), order);
   first->plan.resolved = &first->resolved;
   first->candidates = list.candidates;
+  first->withWindow = list.withWindow;
   return first;
 }
 

@@ -54,6 +54,7 @@ struct TonightList {
   NightPlan plan;
   std::vector<ListedObject> listed;
   std::size_t candidates = 0;  // the catalogues' objects that passed the filters of type and magnitude
+  std::size_t withWindow = 0;  // of those, the objects with a window long enough (before --top)
 };
 
 // The listing for a night whose request carries --catalog (and no

@@ -19,7 +19,7 @@ counted and printed, and every other difference fails. A listed object's
 longest window must lie within the scan's bounds.
 
 The text and CSV of one night hold the JSON's list, one line an object,
-in 80 columns.
+in 80 columns; the README's listing is the program's.
 
 QUELMARIS_QUICK=1 runs a tenth of the nights.
 
@@ -33,6 +33,7 @@ import math
 import os
 import random
 import re
+import shlex
 import sqlite3
 import subprocess
 import sys
@@ -239,7 +240,35 @@ def check_formats(catalogue):
           "the chart of --top 4 does not name the first four alone")
 
 
+def check_readme():
+    """The README's example of a listing: the command as shown, and its
+    lines after the elided header as the program writes them."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "README.md")
+    lines = open(readme, encoding="utf-8").read().split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("    $ quelmaris-night") and
+                 any("--catalog" in l for l in lines[i:i + 4]))
+    command, i = "", start
+    while True:
+        command += lines[i].strip().rstrip("\\") + " "
+        if not lines[i].endswith("\\"):
+            break
+        i += 1
+    check(lines[i + 1] == "    ...", "the README's listing does not elide its header")
+    shown = []
+    for line in lines[i + 2:]:
+        if not line.startswith("    ") and line != "":
+            break
+        shown.append(line[4:])
+    while shown and shown[-1] == "":
+        shown.pop()
+    args = shlex.split(command)[2:]
+    written = run(args).stdout.split("\n")
+    tail = written[-len(shown) - 1:-1]
+    check(tail == shown, "the README's listing is not the program's:\n" + "\n".join(tail))
+
+
 def main():
+    check_readme()
     catalogue = deep_sky()
     stars = [line.split(",")[0] for line in ephem.stars.db.splitlines() if line.strip()]
     rng = random.Random(20251225)
