@@ -13,17 +13,28 @@ namespace {
 
 const char* const weekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-// A time of the night to the second: the clock alone from the evening's
-// noon to the next noon (the evening's, then the next morning's), with its
-// weekday beyond (a zone far from the site's own time).
+// A time of the night to the minute, the clock alone between the evening's
+// noon and midnight and with its weekday otherwise ("Sat 04:38"), as the
+// night's other times are marked, so that no time reads on the wrong day.
+// The line keeps to the minute; --object NAME gives the second.
 std::string listedClock(const NightPlan& plan, Instant t) {
-  const LocalTime time = localTime(plan, t);
+  // The nearest minute: 30 s on (minutes of the zone's offset whole; an
+  // offset with seconds, of a date long past, still counts its minute).
+  const LocalTime time = localTime(plan, t + 30);
   const Seconds noon = daysFromCivil(plan.resolved->date) * secondsPerDay + 12 * 3600;
   const Seconds reading = time.reading();
-  std::string text = clockText(time, true);
+  std::string text = clockText(time, false);
   if (isRepeatedReading(plan.clock, time)) text += " " + abbreviationOf(plan, time);
-  if (reading < noon || reading >= noon + secondsPerDay) text = std::string(weekdayNames[weekdayOf(time)]) + " " + text;
+  if (reading < noon || reading >= noon + secondsPerDay / 2) text = std::string(weekdayNames[weekdayOf(time)]) + " " + text;
   return text;
+}
+
+// "22:48-Wed 04:04", "Wed 00:12-04:04": the end's weekday left out where
+// the start has just said it.
+std::string windowText(const NightPlan& plan, const Window& window) {
+  const std::string start = listedClock(plan, window.start), end = listedClock(plan, window.end);
+  const bool sameDay = start.size() > 4 && end.size() > 4 && start[3] == ' ' && start.compare(0, 4, end, 0, 4) == 0;
+  return start + "-" + (sameDay ? end.substr(4) : end);
 }
 
 std::string padLeft(const std::string& text, std::size_t width) {
@@ -98,7 +109,7 @@ std::string listingSummary(const TonightList& list) {
 }
 
 // The columns: name, type, magnitude, window, best, air mass, hours.
-constexpr std::size_t nameWidth = 14, typeWidth = 17, magnitudeWidth = 5, windowWidth = 17, bestWidth = 8,
+constexpr std::size_t nameWidth = 14, typeWidth = 17, magnitudeWidth = 5, windowWidth = 15, bestWidth = 9,
                       airmassWidth = 6, hoursWidth = 5;
 
 }  // namespace
@@ -123,7 +134,7 @@ bool writeTonightText(const TonightList& list, OutputWriter& w) {
     writeText(w, padRight(fitted(objects[i].name, nameWidth), nameWidth) + " " +
                      padRight(std::string(listingType(objects[i])), typeWidth) + " " +
                      padLeft(magnitude, magnitudeWidth) + "  " +
-                     padRight(listedClock(plan, window.start) + "-" + listedClock(plan, window.end), windowWidth) +
+                     padRight(windowText(plan, window), windowWidth) +
                      "  " + padRight(listedClock(plan, window.best), bestWidth) + " " +
                      padLeft(fixedDecimal(window.bestAirmass, 3), airmassWidth) + " " +
                      padLeft(fixedDecimal(entry.hours, 2), hoursWidth) + "\n");

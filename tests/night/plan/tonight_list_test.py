@@ -209,6 +209,16 @@ def check_night(night, catalogue, stars, rng):
     return grazing, len(sample)
 
 
+def listed_clock(iso, evening):
+    """A listing's time: the local clock to the nearest minute, with its
+    weekday unless it falls between noon and midnight of the evening."""
+    t = dt.datetime.fromisoformat(iso) + dt.timedelta(seconds=30)
+    text = t.strftime("%H:%M")
+    if t.date().isoformat() != evening or t.hour < 12:
+        text = t.strftime("%a ") + text
+    return text
+
+
 def check_formats(catalogue):
     """The text and the CSV of one night hold the JSON's list."""
     args = ["--site", "40.4461,-79.9822,300", "--zone", "America/New_York", "--date", "2020-07-14",
@@ -226,8 +236,10 @@ def check_formats(catalogue):
         check([row[:14].rstrip() for row in rows] == names, "the text's names are not the JSON's")
         for row, o, entry in zip(rows, document["objects"], document["listing"]["objects"]):
             window = o["windows"][entry["window"]]
-            shown = f"{window['start'][11:19]}-{window['end'][11:19]}"
-            check(shown in row and window["best"][11:19] in row, f"text {row!r}, JSON window {window}")
+            start, end, best = (listed_clock(window[key], "2020-07-14") for key in ("start", "end", "best"))
+            if start[:4] == end[:4] and start[3] == " ":
+                end = end[4:]
+            check(f" {start}-{end} " in row and f" {best} " in row, f"text {row!r}, JSON window {window}")
             check(row.endswith(f"{entry['hours']:.2f}"), f"text {row!r}, JSON hours {entry['hours']}")
     table = list(csv.DictReader(io.StringIO(run(args + ["--format", "csv"]).stdout)))
     check([r["name"] for r in table] == names, "the CSV's names are not the JSON's")
