@@ -233,21 +233,59 @@ void writeRow(OutputWriter& w, const Row& row) {
   writeText(w, "]}");
 }
 
+// What the listing asked for and, for each object in "objects" (in the
+// same order), its longest window and that window's length.
+void writeListing(OutputWriter& w, const TonightList* list) {
+  writeText(w, ",\n  \"listing\": ");
+  if (list == nullptr) {
+    writeText(w, "null");
+    return;
+  }
+  const ListingRequest& listing = list->resolved.request.listing;
+  writeText(w, "{");
+  Members m{w};
+  std::string names = "[";
+  for (std::size_t i = 0; i < listing.catalogues.size(); ++i)
+    names += (i > 0 ? ", " : "") + jsonString(catalogueName(listing.catalogues[i]));
+  m.raw("catalogs", names + "]");
+  std::string types = "[";
+  for (std::size_t i = 0; i < listing.types.size(); ++i) types += (i > 0 ? ", " : "") + jsonString(listing.types[i]);
+  m.raw("types", types + "]");
+  m.number("brighter_than", listing.brighterThan, catalogueDecimals);
+  m.number("min_window_hours", listing.minWindowHours, hourDecimals);
+  m.string("sort", listing.order == ListingOrder::transit ? "transit" : "window");
+  m.raw("top", listing.top ? std::to_string(*listing.top) : "null");
+  m.raw("candidates", std::to_string(list->candidates));
+  m.raw("with_window", std::to_string(list->withWindow));
+  m.key("objects");
+  writeText(w, "[");
+  for (std::size_t i = 0; i < list->listed.size(); ++i) {
+    writeText(w, i > 0 ? ",\n    {" : "\n    {");
+    Members o{w};
+    o.raw("window", std::to_string(list->listed[i].window));
+    o.number("hours", list->listed[i].hours, hourDecimals);
+    writeText(w, "}");
+  }
+  writeText(w, list->listed.empty() ? "]}" : "\n  ]}");
+}
+
 }  // namespace
 
-bool writeNightJson(const NightPlan& plan, OutputWriter& w) {
+bool writeNightJson(const NightPlan& plan, OutputWriter& w, const TonightList* list) {
   writeHeader(w, plan);
   writeObjects(w, plan);
-  if (plan.rows.empty()) {
-    writeText(w, "\"rows\": []\n}\n");
-    return finishOutput(w);
+  if (plan.rows.empty() || list != nullptr) {
+    writeText(w, "\"rows\": []");
+  } else {
+    writeText(w, "\"rows\": [\n");
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+      writeRow(w, planRow(plan, plan.rows[i]));
+      writeText(w, i + 1 < plan.rows.size() ? ",\n" : "\n");
+    }
+    writeText(w, "  ]");
   }
-  writeText(w, "\"rows\": [\n");
-  for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-    writeRow(w, planRow(plan, plan.rows[i]));
-    writeText(w, i + 1 < plan.rows.size() ? ",\n" : "\n");
-  }
-  writeText(w, "  ]\n}\n");
+  writeListing(w, list);
+  writeText(w, "\n}\n");
   return finishOutput(w);
 }
 

@@ -395,9 +395,13 @@ std::size_t textWidth(std::string_view text) {
   return count;
 }
 
-bool writeNightText(const NightPlan& plan, OutputWriter& w) {
+void writeTextHeader(const NightPlan& plan, OutputWriter& w) {
   writeHeader(w, plan);
   writeSunAndMoon(w, plan);
+}
+
+bool writeNightText(const NightPlan& plan, OutputWriter& w) {
+  writeTextHeader(plan, w);
   for (std::size_t i = 0; i < plan.resolved->request.objects.size(); ++i) writeObject(w, plan, i);
   writeTables(w, plan);
   return finishOutput(w);

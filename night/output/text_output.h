@@ -15,6 +15,10 @@ inline constexpr int textColumns = 80;
 // false when the sink failed.
 bool writeNightText(const NightPlan& plan, OutputWriter& writer);
 
+// The text's first lines: the header (site, zone, date) and the Sun's and
+// Moon's lines, each block followed by a blank line.
+void writeTextHeader(const NightPlan& plan, OutputWriter& writer);
+
 // The number of characters (code points) of UTF-8 text.
 std::size_t textWidth(std::string_view text);
 

@@ -83,17 +83,11 @@ NightPlan planNight(const ResolvedNight& resolved) {
   Seconds midnight = localInstant(zone, nextDate, 0);
   if (midnight < plan.searchStart || midnight >= plan.searchEnd) midnight = siteMidnight;
 
+  plan.almanacInstant = midnight;
   Site site{request.latitude.value, request.longitude.value, request.height};
   std::vector<Star> stars;
   stars.reserve(request.objects.size());
-  // A named star moved by its proper motion from epoch J2000.0 to the
-  // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
-  double years = (static_cast<double>(midnight) - j2000Instant) / (365.25 * 86400.0);
-  for (const TypedObject& object : request.objects) {
-    Star star{object.name, object.ra.value, object.dec.value, object.body};
-    if (!object.body) moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
-    stars.push_back(std::move(star));
-  }
+  for (const TypedObject& object : request.objects) stars.push_back(nightStar(plan, object));
   plan.sky = computeNight(site, stars, request.constraints, static_cast<Instant>(plan.searchStart),
                           static_cast<Instant>(plan.searchEnd), static_cast<Instant>(siteMidnight),
                           static_cast<Instant>(midnight));
@@ -115,6 +109,17 @@ NightPlan planNight(const ResolvedNight& resolved) {
   plan.moonPercent = static_cast<int>(std::floor(plan.sky.moon.illumination * 100 + 0.5));
   if (!plan.modern) plan.calculator = calculatorAnswers(request);
   return plan;
+}
+
+Star nightStar(const NightPlan& plan, const TypedObject& object) {
+  Star star{object.name, object.ra.value, object.dec.value, object.body};
+  // A named star moved by its proper motion from epoch J2000.0 to the
+  // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
+  if (!object.body) {
+    const double years = (static_cast<double>(plan.almanacInstant) - j2000Instant) / (365.25 * 86400.0);
+    moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
+  }
+  return star;
 }
 
 LocalTime localTime(const NightPlan& plan, Instant t) {

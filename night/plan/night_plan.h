@@ -51,6 +51,10 @@ struct NightPlan {
   // each offset.
   std::vector<LocalTime> rows;
   CalculatorAnswers calculator;
+  // The instant of the Moon's illuminated fraction and of the named stars'
+  // proper motion: 00:00 of the shown clock on the night's second date (the
+  // site's midnight where that falls outside the night).
+  Seconds almanacInstant = 0;
   // The Moon's illuminated fraction in whole percent, halves up: one
   // rounding for every output.
   int moonPercent = 0;
@@ -61,6 +65,10 @@ NightPlan planNight(const ResolvedNight& resolved);
 // The first object whose body's series does not cover the whole night
 // (Pluto's beyond its range), or none.
 std::optional<SolarBody> uncoveredBody(const ResolvedNight& resolved);
+
+// An object as the night computes it: a named star moved by its proper
+// motion from J2000.0 to the night's almanac instant.
+Star nightStar(const NightPlan& plan, const TypedObject& object);
 
 // An instant of the night to the nearest second (halves up), with its
 // local reading.

@@ -588,15 +588,13 @@ ObjectNight movingNight(const NightSky& night, const SiteFrame& site, std::size_
 
 }  // namespace
 
-NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,
-                      Instant searchStart, Instant searchEnd, Instant fallbackMiddle,
-                      Instant illuminationAt) {
+NightSky computeSharedNight(const Site& site, const Constraints& constraints, Instant searchStart,
+                            Instant searchEnd, Instant fallbackMiddle, Instant illuminationAt) {
   NightSky night;
   night.site = site;
   night.constraints = constraints;
   night.searchStart = searchStart;
   night.searchEnd = searchEnd;
-  night.stars = stars;
   night.ephemeris = makeEphemeris(searchStart, searchEnd);
   SiteFrame frame = siteFrame(site.latitude, site.longitude, site.height);
 
@@ -624,11 +622,11 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
 
   // Darkness: where the Sun's centre is below the chosen twilight's depth.
   int darkIndex = 1 + static_cast<int>(constraints.darkness);
-  Intervals dark = belowIntervals(sunCrossings[darkIndex],
-                                  sunTrack.altitudes.front() < sunHorizons[darkIndex] * degree,
-                                  searchStart, searchEnd);
+  night.dark = belowIntervals(sunCrossings[darkIndex],
+                              sunTrack.altitudes.front() < sunHorizons[darkIndex] * degree, searchStart,
+                              searchEnd);
   night.darknessHours = 0;
-  for (Interval interval : dark) night.darknessHours += (interval.end - interval.start) / hour;
+  for (Interval interval : night.dark) night.darknessHours += (interval.end - interval.start) / hour;
 
   // The Moon: its upper limb at -34'.
   Body moon{night.ephemeris, frame, true};
@@ -637,8 +635,8 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
   std::vector<Crossing> moonCrossings = crossings(moon, moonTrack, moonHorizon);
   night.moon.rise = first(moonCrossings, true);
   night.moon.set = first(moonCrossings, false);
-  Intervals moonBelow = belowIntervals(moonCrossings, moonTrack.altitudes.front() < moonHorizon,
-                                       searchStart, searchEnd);
+  night.moonBelow = belowIntervals(moonCrossings, moonTrack.altitudes.front() < moonHorizon, searchStart,
+                                   searchEnd);
   {
     DateFrame at = dateFrame(illuminationAt);
     Vec3 s = astronomicalUnitKm * apparentSun(at), m = apparentMoon(at);
@@ -647,13 +645,24 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
     double phaseAngle = arcTangent2(sunDistance * sine(elongation), moonDistance - sunDistance * cosine(elongation));
     night.moon.illumination = (1 + cosine(phaseAngle)) / 2;
   }
+  // The frame the objects' apparent places are made in.
+  night.middleFrame = dateFrame(night.middle);
+  return night;
+}
 
+void addObjects(NightSky& night, const std::vector<Star>& stars) {
+  const SiteFrame frame = siteFrame(night.site.latitude, night.site.longitude, night.site.height);
+  const DateFrame& middleFrame = night.middleFrame;
+  const std::size_t from = night.stars.size();
+  night.stars.insert(night.stars.end(), stars.begin(), stars.end());
+  night.bodyGrids.resize(night.stars.size());
+  night.apparentRa.reserve(night.stars.size());
+  night.apparentDec.reserve(night.stars.size());
+  night.objects.reserve(night.stars.size());
   // The objects' apparent places at the middle of the night; a moving
   // object's on the grid as well.
-  DateFrame middleFrame = dateFrame(night.middle);
-  night.bodyGrids.resize(stars.size());
-  for (std::size_t i = 0; i < stars.size(); ++i) {
-    const Star& star = stars[i];
+  for (std::size_t i = from; i < night.stars.size(); ++i) {
+    const Star& star = night.stars[i];
     Vec3 p;
     if (star.body) {
       night.bodyGrids[i] = bodyGrid(night.ephemeris, *star.body);
@@ -664,20 +673,96 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Co
     night.apparentRa.push_back(wrapTwoPi(arcTangent2(p.y, p.x)));
     night.apparentDec.push_back(arcTangent2(p.z, std::sqrt(p.x * p.x + p.y * p.y)));
   }
-  for (std::size_t i = 0; i < stars.size(); ++i) {
-    if (!stars[i].body) {
-      night.objects.push_back(objectNight(night, frame, i, dark, moonBelow));
+  for (std::size_t i = from; i < night.stars.size(); ++i) {
+    const Star& star = night.stars[i];
+    if (!star.body) {
+      night.objects.push_back(objectNight(night, frame, i, night.dark, night.moonBelow));
       continue;
     }
-    ObjectNight o = movingNight(night, frame, i, dark, moonBelow);
-    Vec3 place = astrometricBody(middleFrame, *stars[i].body);
+    ObjectNight o = movingNight(night, frame, i, night.dark, night.moonBelow);
+    Vec3 place = astrometricBody(middleFrame, *star.body);
     o.ra = wrapTwoPi(arcTangent2(place.y, place.x)) / twoPi * 24;
     if (*o.ra >= 24) o.ra = 0.0;
     o.dec = arcTangent2(place.z, std::sqrt(place.x * place.x + place.y * place.y)) / degree;
-    o.physics = bodyPhysics(middleFrame, *stars[i].body);
+    o.physics = bodyPhysics(middleFrame, *star.body);
     night.objects.push_back(std::move(o));
   }
+}
+
+NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,
+                      Instant searchStart, Instant searchEnd, Instant fallbackMiddle,
+                      Instant illuminationAt) {
+  NightSky night = computeSharedNight(site, constraints, searchStart, searchEnd, fallbackMiddle, illuminationAt);
+  addObjects(night, stars);
   return night;
+}
+
+NightSky selectObjects(NightSky night, const std::vector<std::size_t>& order) {
+  std::vector<Star> stars = std::move(night.stars);
+  std::vector<ObjectNight> objects = std::move(night.objects);
+  std::vector<double> apparentRa = std::move(night.apparentRa), apparentDec = std::move(night.apparentDec);
+  std::vector<NightSky::BodyGrid> bodyGrids = std::move(night.bodyGrids);
+  night.stars.clear();
+  night.objects.clear();
+  night.apparentRa.clear();
+  night.apparentDec.clear();
+  night.bodyGrids.clear();
+  night.stars.reserve(order.size());
+  night.objects.reserve(order.size());
+  night.apparentRa.reserve(order.size());
+  night.apparentDec.reserve(order.size());
+  night.bodyGrids.reserve(order.size());
+  // Each index once: what is taken is moved.
+  for (std::size_t i : order) {
+    night.stars.push_back(std::move(stars[i]));
+    night.objects.push_back(std::move(objects[i]));
+    night.apparentRa.push_back(apparentRa[i]);
+    night.apparentDec.push_back(apparentDec[i]);
+    night.bodyGrids.push_back(std::move(bodyGrids[i]));
+  }
+  return night;
+}
+
+bool mayHaveWindow(const NightSky& night, const Star& star, double seconds) {
+  if (star.body) return true;
+  const Constraints& constraints = night.constraints;
+  if (night.dark.empty()) return false;
+  double lowest = std::max(0.0, constraints.minAltitude);
+  if (constraints.maxAirmass) {
+    std::optional<double> limit = altitudeForAirmass(*constraints.maxAirmass);
+    if (!limit) return false;
+    lowest = std::max(lowest, *limit);
+  }
+  // The apparent place as addObjects makes it.
+  Vec3 p = apparentDirection(night.middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
+  const double ra = wrapTwoPi(arcTangent2(p.y, p.x));
+  const double dec = arcTangent2(p.z, std::sqrt(p.x * p.x + p.y * p.y));
+  const SiteFrame site = siteFrame(night.site.latitude, night.site.longitude, night.site.height);
+  std::optional<double> h1 = hourAngleAbove(site, dec, lowest * degree);
+  if (!h1) return false;
+  // A minute to spare for the steady rate, and for rounding in the ends.
+  constexpr double spare = 60;
+  Intervals feasible = night.dark;
+  constexpr double period = twoPi / siderealRate;
+  if (*h1 / siderealRate + spare < period / 2) {
+    // Above the altitude while |H| <= h1, H = LST - ra on a steady rate
+    // from the sidereal time at the middle of the night.
+    const double hourAngle = wrapPi(lstAt(night.ephemeris, site.longitude, night.middle) - ra);
+    const Instant transit = night.middle - hourAngle / siderealRate;
+    const double half = *h1 / siderealRate;
+    Intervals above;
+    const double firstCycle = std::floor((night.dark.front().start - transit) / period) - 1;
+    const double lastCycle = std::ceil((night.dark.back().end - transit) / period) + 1;
+    for (double n = firstCycle; n <= lastCycle; ++n) {
+      const Instant t = transit + n * period;
+      above.push_back({t - half - spare, t + half + spare});
+    }
+    feasible = intersect(feasible, above);
+  }
+  if (constraints.moonDown) feasible = intersect(feasible, night.moonBelow);
+  for (Interval interval : feasible)
+    if (interval.end - interval.start + spare >= seconds) return true;
+  return false;
 }
 
 SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,

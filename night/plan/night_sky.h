@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "night/numbers/crossings.h"
+#include "night/sky/apparent_place.h"
 #include "night/sky/solar_bodies.h"
 
 namespace quelmaris::night {
@@ -129,6 +131,11 @@ struct NightSky {
     std::vector<Vec3> nodes;
   };
   std::vector<BodyGrid> bodyGrids;
+  // What every object's night shares: where it is dark enough and where
+  // the Moon is below its horizon in the search span, and the frame of the
+  // middle of the night the objects' apparent places are made in.
+  Intervals dark, moonBelow;
+  DateFrame middleFrame;
 };
 
 // The night searched in [searchStart, searchEnd) (12:00 local to 12:00 local
@@ -138,6 +145,29 @@ struct NightSky {
 NightSky computeNight(const Site& site, const std::vector<Star>& stars,
                       const Constraints& constraints, Instant searchStart,
                       Instant searchEnd, Instant fallbackMiddle, Instant illuminationAt);
+
+// The night's shared part alone (the Sun, the Moon, darkness, the middle
+// of the night), with no object: computeNight with none, to which
+// addObjects adds them.
+NightSky computeSharedNight(const Site& site, const Constraints& constraints, Instant searchStart,
+                            Instant searchEnd, Instant fallbackMiddle, Instant illuminationAt);
+
+// The objects' places, events and windows added to the night, each
+// computed as computeNight computes it: an object's night depends on the
+// night and the object alone, not on the others beside it.
+void addObjects(NightSky& night, const std::vector<Star>& stars);
+
+// Whether a fixed object may have a window of at least `seconds` tonight:
+// false only when it certainly has none (its windows estimated on a steady
+// rate of the sidereal time, good to well under a second, with a minute to
+// spare); always true for a body of the solar system. The estimate leaves
+// out the distance from the Moon, which can only shorten a window.
+bool mayHaveWindow(const NightSky& night, const Star& star, double seconds);
+
+// The night with only the objects of `order` (indices into its objects,
+// each at most once), in that order: their places, events and windows as
+// they were.
+NightSky selectObjects(NightSky night, const std::vector<std::size_t>& order);
 
 struct ObjectSample {
   double hourAngle = 0;  // hours, -12..12, west positive

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "night/catalogues/named_stars.h"
 #include "night/numbers/nearest_names.h"
 
 namespace quelmaris::night {
@@ -39,22 +38,44 @@ std::string unknownObjectMessage(std::string_view typed) {
   return "unknown object \"" + std::string(typed) + "\"" + nearestNamesText(typed, allNames());
 }
 
+TypedObject bodyObject(SolarBody body) {
+  TypedObject object;
+  object.name = bodyName(body);
+  object.kind = ObjectKind::body;
+  object.body = body;
+  return object;
+}
+
+TypedObject starObject(const NamedStar& star) {
+  TypedObject object;
+  object.name = std::string(star.name);
+  object.kind = ObjectKind::star;
+  object.ra.value = star.ra;
+  object.ra.fields[0] = std::string(star.raText);
+  object.dec.value = star.dec;
+  object.dec.fields[0] = std::string(star.decText);
+  object.pmRa = star.pmRa;
+  object.pmDec = star.pmDec;
+  return object;
+}
+
+TypedObject deepSkyObject(const DeepSkyObject& deepSky) {
+  TypedObject object;
+  object.name = deepSkyName(deepSky);
+  object.kind = ObjectKind::deepSky;
+  object.deepSky = &deepSky;
+  object.ra = sexagesimalAngle(deepSky.raText, deepSky.ra);
+  object.dec = sexagesimalAngle(deepSky.decText, deepSky.dec);
+  return object;
+}
+
 bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error) {
   if (std::optional<SolarBody> body = findSolarBody(typed)) {
-    object.name = bodyName(*body);
-    object.kind = ObjectKind::body;
-    object.body = body;
+    object = bodyObject(*body);
     return true;
   }
   if (const NamedStar* star = findNamedStar(typed)) {
-    object.name = std::string(star->name);
-    object.kind = ObjectKind::star;
-    object.ra.value = star->ra;
-    object.ra.fields[0] = std::string(star->raText);
-    object.dec.value = star->dec;
-    object.dec.fields[0] = std::string(star->decText);
-    object.pmRa = star->pmRa;
-    object.pmDec = star->pmDec;
+    object = starObject(*star);
     return true;
   }
   std::vector<const DeepSkyObject*> found = findDeepSky(typed);
@@ -67,12 +88,7 @@ bool resolveObjectName(std::string_view typed, TypedObject& object, std::string&
     for (std::size_t i = 0; i < found.size(); ++i) error += (i > 0 ? ", " : "") + deepSkyName(*found[i]);
     return false;
   }
-  const DeepSkyObject& deepSky = *found.front();
-  object.name = deepSkyName(deepSky);
-  object.kind = ObjectKind::deepSky;
-  object.deepSky = &deepSky;
-  object.ra = sexagesimalAngle(deepSky.raText, deepSky.ra);
-  object.dec = sexagesimalAngle(deepSky.decText, deepSky.dec);
+  object = deepSkyObject(*found.front());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "night/catalogues/named_stars.h"
 #include "night/plan/request.h"
 
 namespace quelmaris::night {
@@ -17,6 +18,12 @@ namespace quelmaris::night {
 // all the catalogues) or when a common name is shared (`"Eagle Nebula" is
 // more than one object: M 16, IC 4703`).
 bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error);
+
+// An object of each catalogue as a name typed for it resolves: the same
+// record whether it is named or taken with its whole catalogue (--catalog).
+TypedObject bodyObject(SolarBody body);
+TypedObject starObject(const NamedStar& star);
+TypedObject deepSkyObject(const DeepSkyObject& deepSky);
 
 // `unknown object "TYPED"; nearest: A, B, C`: the nearest of the bodies',
 // the stars' and the deep sky's names.

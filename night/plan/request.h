@@ -41,6 +41,25 @@ struct TypedObject {
   const DeepSkyObject* deepSky = nullptr;
 };
 
+// The catalogues --catalog takes whole ("all" is every one of them).
+enum class Catalogue { messier, ngc, ic, stars, planets };
+
+// How the listing of what is up tonight is ordered: by its longest
+// window's length, longest first, or by the transit's time.
+enum class ListingOrder { window, transit };
+
+// What is up tonight (--catalog): every object of the catalogues named that
+// passes the filters and has a window of at least minWindowHours, ordered,
+// the first `top` kept.
+struct ListingRequest {
+  std::vector<Catalogue> catalogues;  // in the order given, each once; empty: no listing
+  std::optional<double> brighterThan;  // magnitude at most this
+  std::vector<std::string> types;      // any of these types; empty: every type
+  double minWindowHours = 1;
+  ListingOrder order = ListingOrder::window;
+  std::optional<std::size_t> top;
+};
+
 enum class Model { modern, calculator };
 enum class Format { text, json, csv, svg };
 
@@ -59,6 +78,7 @@ struct NightRequest {
   bool version = false;  // --version: the versions, nothing computed
   bool listStars = false;  // --list-stars: the named stars listed, nothing computed
   bool nightPalette = false;  // --night: the chart in red on black
+  ListingRequest listing;     // --catalog and its filters
 };
 
 // The limits of what the planner reads.

@@ -1,8 +1,11 @@
 #include "night/program/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "night/plan/object_names.h"
+#include "night/plan/tonight_list.h"
+#include "night/numbers/nearest_names.h"
 #include "night/numbers/decimal_text.h"
 
 namespace quelmaris::night {
@@ -154,8 +157,9 @@ std::optional<double> parseBounded(std::string_view text, double low, double hig
 struct Parser {
   NightRequest request;
   std::string error;
-  bool seen[16] = {};
+  bool seen[24] = {};
   std::size_t objectOptions = 0;  // --object options read so far
+  bool objectsGiven = false;      // --object or --objects given
 };
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
@@ -230,12 +234,64 @@ bool takeObjectsFile(Parser& parser, std::string_view path, FileReader readFile)
   return parseObjectsText(text, path, parser.request.objects, parser.error);
 }
 
+// "a, b, c or d".
+std::string alternatives(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  return text;
+}
+
+bool takeCatalogue(Parser& parser, std::string_view value) {
+  std::vector<Catalogue>& catalogues = parser.request.listing.catalogues;
+  auto add = [&](Catalogue c) {
+    if (std::find(catalogues.begin(), catalogues.end(), c) == catalogues.end()) catalogues.push_back(c);
+  };
+  if (foldedName(value) == "all") {
+    for (Catalogue c : {Catalogue::planets, Catalogue::stars, Catalogue::messier, Catalogue::ngc, Catalogue::ic}) add(c);
+    return true;
+  }
+  std::optional<Catalogue> catalogue = findCatalogue(value);
+  if (!catalogue)
+    return reject(parser, "--catalog", "unknown catalogue \"" + std::string(value) +
+                                           "\"; expected messier, ngc, ic, stars, planets or all");
+  add(*catalogue);
+  return true;
+}
+
+bool takeType(Parser& parser, std::string_view value) {
+  const std::vector<std::string_view>& types = listingTypes();
+  const std::string folded = foldedName(value);
+  for (std::string_view type : types) {
+    if (folded.empty() || foldedName(type) != folded) continue;
+    std::vector<std::string>& asked = parser.request.listing.types;
+    if (std::find(asked.begin(), asked.end(), type) == asked.end()) asked.emplace_back(type);
+    return true;
+  }
+  return reject(parser, "--type", "unknown type \"" + std::string(value) + "\"; expected " + alternatives(types));
+}
+
+// A whole number of 1 to 100000, in decimal digits alone.
+std::optional<std::size_t> parseCount(std::string_view text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (n < 1 || n > mostObjects) return std::nullopt;
+  return n;
+}
+
+// The options given at most once, in the order of parser.seen.
+constexpr std::string_view singleOptionNames[] = {
+    "--site", "--zone", "--date", "--k", "--min-altitude", "--max-airmass", "--dark",
+    "--moon-distance", "--moon-down", "--step", "--model", "--format",
+    "--brighter-than", "--min-window", "--sort", "--top"};
+
 bool takeValue(Parser& parser, std::string_view option, std::string_view value, FileReader readFile) {
-  static constexpr std::string_view singleOptions[] = {
-      "--site", "--zone", "--date", "--k", "--min-altitude", "--max-airmass", "--dark",
-      "--moon-distance", "--moon-down", "--step", "--model", "--format"};
-  for (std::size_t i = 0; i < std::size(singleOptions); ++i) {
-    if (option != singleOptions[i]) continue;
+  for (std::size_t i = 0; i < std::size(singleOptionNames); ++i) {
+    if (option != singleOptionNames[i]) continue;
     if (parser.seen[i]) return reject(parser, option, "given more than once");
     parser.seen[i] = true;
   }
@@ -254,6 +310,7 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     request.date = date;
     return true;
   }
+  if (option == "--object" || option == "--objects") parser.objectsGiven = true;
   if (option == "--object") {
     TypedObject object;
     std::string reason;
@@ -318,6 +375,32 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     else return reject(parser, option, "expected text, json, csv or svg");
     return true;
   }
+  if (option == "--catalog") return takeCatalogue(parser, value);
+  if (option == "--type") return takeType(parser, value);
+  if (option == "--brighter-than") {
+    std::optional<double> magnitude = parseBounded(value, -30, 30);
+    if (!magnitude) return reject(parser, option, "expected a magnitude, a decimal number from -30 to 30");
+    request.listing.brighterThan = magnitude;
+    return true;
+  }
+  if (option == "--min-window") {
+    std::optional<double> hours = parseBounded(value, 0, 24);
+    if (!hours) return reject(parser, option, "expected hours, 0 to 24");
+    request.listing.minWindowHours = *hours;
+    return true;
+  }
+  if (option == "--sort") {
+    if (value == "window") request.listing.order = ListingOrder::window;
+    else if (value == "transit") request.listing.order = ListingOrder::transit;
+    else return reject(parser, option, "expected window or transit");
+    return true;
+  }
+  if (option == "--top") {
+    std::optional<std::size_t> count = parseCount(value);
+    if (!count) return reject(parser, option, "expected a whole number of objects, 1 to 100000");
+    request.listing.top = count;
+    return true;
+  }
   if (option == "--help") {
     request.help = true;
     return true;
@@ -329,11 +412,33 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
   return reject(parser, option, "not an option of quelmaris-night");
 }
 
+// The listing's options go with --catalog, and --catalog with neither
+// named objects nor the calculator's model (which has no windows).
+bool checkListing(Parser& parser) {
+  const NightRequest& request = parser.request;
+  const ListingRequest& listing = request.listing;
+  if (listing.catalogues.empty()) {
+    static constexpr std::string_view filters[] = {"--brighter-than", "--min-window", "--sort", "--top"};
+    for (std::string_view filter : filters)
+      if (parser.seen[std::find(std::begin(singleOptionNames), std::end(singleOptionNames), filter) -
+                      std::begin(singleOptionNames)])
+        return reject(parser, filter, "goes with --catalog (a listing of what is up tonight)");
+    if (!listing.types.empty()) return reject(parser, "--type", "goes with --catalog (a listing of what is up tonight)");
+    return true;
+  }
+  if (!request.objects.empty() || parser.objectsGiven)
+    return reject(parser, "--catalog", "lists whole catalogues; give --object and --objects without it");
+  if (request.model == Model::calculator)
+    return reject(parser, "--catalog", "lists the modern model's windows; --model calculator has none");
+  return true;
+}
+
 bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
       "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
-      "--help", "--version", "--list-stars", "--night"};
+      "--help", "--version", "--list-stars", "--night", "--catalog", "--type", "--brighter-than",
+      "--min-window", "--sort", "--top"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
@@ -372,14 +477,28 @@ transit, setting and observing windows, and the sky at each step of the clock.
   --format FORMAT          text (the default), json, csv, or svg: the night
                            as a chart
   --night                  the chart in deep red on black, for the telescope
+
+What is up tonight, instead of --object:
+  --catalog NAME           every object of messier, ngc, ic, stars, planets
+                           (with the Moon) or all; may be repeated: those with
+                           a window tonight, one line each, longest first
+  --type TYPE              only this type (galaxy, open cluster, globular
+                           cluster, planetary nebula, nebula, star, planet,
+                           moon, ...); may be repeated
+  --brighter-than MAG      only objects of magnitude MAG or brighter
+  --min-window HOURS       the longest window at least this long (default 1)
+  --sort ORDER             window (the default: longest first) or transit
+  --top N                  the first N only (the chart: the first 10 or N)
   --list-stars             the named stars (--object NAME takes one by name)
   --help                   this text
   --version                the program's and the zone data's versions
 
-Example:
+Examples:
   quelmaris-night --site 40.4461,-79.9822 --zone America/New_York \
       --date 2020-07-14 --object Vega=18:36:56.34,+38:47:01.3 --k 0.2 \
       --max-airmass 2
+  quelmaris-night --site 40.4461,-79.9822 --zone America/New_York \
+      --date 2020-07-14 --catalog messier --max-airmass 2 --top 20
 )";
 
 }  // namespace
@@ -475,6 +594,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, Fi
   }
   bool nothingComputed = parser.request.help || parser.request.version || parser.request.listStars;
   if (ok && !nothingComputed && !parser.seen[siteOption]) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
+  if (ok && !nothingComputed) ok = checkListing(parser);
   CommandLineResult result;
   result.ok = ok;
   if (ok) result.request = std::move(parser.request);

@@ -6,8 +6,10 @@
 #include "night/output/output_writer.h"
 #include "night/output/svg_output.h"
 #include "night/output/text_output.h"
+#include "night/output/tonight_output.h"
 #include "night/output/time_text.h"
 #include "night/plan/night_plan.h"
+#include "night/plan/tonight_list.h"
 
 #ifndef QUELMARIS_VERSION
 #error "QUELMARIS_VERSION names the program's version"
@@ -87,18 +89,34 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
                                     dateText(night.date) + " is outside the range of " + bodyName(*body) +
                                     "'s series, " + bodyRangeText(*body));
 
-  NightPlan plan = planNight(night);
   OutputWriter writer;
   writer.sink = writeThrough;
   writer.context = const_cast<NightPlatform*>(&platform);
+  const ChartPalette palette = night.request.nightPalette ? ChartPalette::night : ChartPalette::day;
   bool written = false;
+  if (!night.request.listing.catalogues.empty()) {
+    // What is up tonight; the chart draws its first ten objects, or the
+    // first --top.
+    std::unique_ptr<TonightList> list = listTonight(night);
+    switch (night.request.format) {
+      case Format::text: written = writeTonightText(*list, writer); break;
+      case Format::json: written = writeNightJson(list->plan, writer, list.get()); break;
+      case Format::csv: written = writeTonightCsv(*list, writer); break;
+      case Format::svg: {
+        std::unique_ptr<TonightList> charted = firstListed(*list, night.request.listing.top.value_or(10));
+        written = writeNightSvg(charted->plan, palette, writer);
+        break;
+      }
+    }
+    return written ? nightWritten : nightOutputFailed;
+  }
+  NightPlan plan = planNight(night);
   switch (night.request.format) {
     case Format::text: written = writeNightText(plan, writer); break;
     case Format::json: written = writeNightJson(plan, writer); break;
     case Format::csv: written = writeNightCsv(plan, writer); break;
     case Format::svg:
-      written = writeNightSvg(plan, night.request.nightPalette ? ChartPalette::night : ChartPalette::day,
-                              writer);
+      written = writeNightSvg(plan, palette, writer);
       break;
   }
   return written ? nightWritten : nightOutputFailed;

@@ -24,7 +24,8 @@ import zoneinfo
 import ephem
 
 PROGRAM = sys.argv[1]
-TOP_KEYS = ["version", "site", "zone", "date", "model", "night", "sun", "moon", "objects", "rows"]
+# "listing" is null but for what is up tonight (--catalog).
+TOP_KEYS = ["version", "site", "zone", "date", "model", "night", "sun", "moon", "objects", "rows", "listing"]
 SUN_KEYS = ["state", "set", "civil_dusk", "nautical_dusk", "astronomical_dusk",
             "astronomical_dawn", "nautical_dawn", "civil_dawn", "rise"]
 OBJECT_KEYS = ["name", "ra", "dec", "state", "rise", "rise_azimuth", "transit", "transit_altitude",
@@ -60,6 +61,7 @@ def parse_local(text):
 
 def check_layout(doc, ks, where):
     check(list(doc) == TOP_KEYS, f"{where}: top keys {list(doc)}")
+    check(doc.get("listing", 0) is None, f"{where}: listing {doc.get('listing')}")
     check(list(doc["version"]) == ["program", "schema", "tzdata"], f"{where}: version keys")
     check(list(doc["site"]) == ["latitude", "longitude", "height"], f"{where}: site keys")
     check(list(doc["night"]) == ["darkness_hours", "clock_change"], f"{where}: night keys")

@@ -78,6 +78,17 @@ def run_cases(scratch):
         ("a line break in an unknown option", PLACE + ["--da\nte", "x"], "--da\\x0ate: "),
         ("a line break in a zone name", ["--site", "1,2", "--zone", "Europe/\nBerlin"], "--zone: "),
         ("a line break in an objects file's name", PLACE + ["--objects", scratch + "/a\nb"], "--objects: "),
+        # What is up tonight: an unknown catalogue or type, a magnitude that
+        # is not a number, no object kept, and the mixes refused.
+        ("an unknown catalogue", PLACE + ["--catalog", "caldwell"], '--catalog: unknown catalogue "caldwell"'),
+        ("an unknown type", PLACE + ["--catalog", "ngc", "--type", "quasar"], '--type: unknown type "quasar"'),
+        ("a magnitude that is not a number", PLACE + ["--catalog", "ngc", "--brighter-than", "bright"],
+         "--brighter-than: "),
+        ("a magnitude of NaN", PLACE + ["--catalog", "ngc", "--brighter-than", "nan"], "--brighter-than: "),
+        ("--top 0", PLACE + ["--catalog", "ngc", "--top", "0"], "--top: "),
+        ("--top of 100000 digits", PLACE + ["--catalog", "ngc", "--top", "9" * 100000], "--top: "),
+        ("a catalogue with an object", PLACE + ["--catalog", "messier", "--object", "Vega"], "--catalog: "),
+        ("a filter without a catalogue", PLACE + ["--object", "Vega", "--top", "3"], "--top: "),
         # Days the zones' calendars skipped, crossing the date line.
         ("a date Samoa skipped", ["--site", "-13.8,-172", "--zone", "Pacific/Apia", "--date", "2011-12-30"],
          "--date: 2011-12-30 does not exist in Pacific/Apia"),

@@ -97,8 +97,34 @@ TEST(CommandLine, TheChartAndItsNightPalette) {
   EXPECT_EQ(markup.request.objects[0].ra.value, 5);
 }
 
+// What is up tonight: the catalogues (each once, "all" all five, in any
+// case), the types as the records name them, and the filters.
+TEST(CommandLine, TheListingsOptions) {
+  CommandLineResult result = parse({"--site", "45,0", "--catalog", "Messier", "--catalog", "all", "--catalog", "ngc",
+                                    "--type", "Globular Cluster", "--type", "planet", "--type", "globular-cluster",
+                                    "--brighter-than", "-1.5", "--min-window", "0.25", "--sort", "transit", "--top",
+                                    "12"});
+  ASSERT_TRUE(result.ok) << result.error;
+  const ListingRequest& l = result.request.listing;
+  EXPECT_EQ(l.catalogues, (std::vector<Catalogue>{Catalogue::messier, Catalogue::planets, Catalogue::stars,
+                                                  Catalogue::ngc, Catalogue::ic}));
+  EXPECT_EQ(l.types, (std::vector<std::string>{"globular cluster", "planet"}));
+  EXPECT_EQ(*l.brighterThan, -1.5);
+  EXPECT_EQ(l.minWindowHours, 0.25);
+  EXPECT_EQ(l.order, ListingOrder::transit);
+  EXPECT_EQ(*l.top, 12u);
+  // The defaults: windows of an hour, longest first, all kept.
+  CommandLineResult plain = parse({"--site", "45,0", "--catalog", "stars"});
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_EQ(plain.request.listing.minWindowHours, 1);
+  EXPECT_EQ(plain.request.listing.order, ListingOrder::window);
+  EXPECT_FALSE(plain.request.listing.top.has_value());
+  EXPECT_FALSE(plain.request.listing.brighterThan.has_value());
+}
+
 TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
   files()["bad.txt"] = "# fine\nOk=1,2\nBroken=25,0\n";
+  files()["empty.txt"] = "# nothing\n";
   files()["long.txt"] = "A=1,2\n" + std::string(1001, 'x') + "\n";
   files()["b\x7f\nad.txt"] = files()["bad.txt"];
   struct Case { std::vector<std::string> args; const char* start; };
@@ -129,6 +155,20 @@ TEST(CommandLine, RejectionsNameTheOptionOrTheFileLine) {
       {{"--site", "45,0", "--format", "xml"}, "--format: expected"},
       {{"--site", "45,0", "--moon-down=yes"}, "--moon-down: takes no value"},
       {{"--site", "45,0", "--format", "svg", "--night=red"}, "--night: takes no value"},
+      {{"--site", "45,0", "--catalog", "caldwell"}, "--catalog: unknown catalogue \"caldwell\"; expected messier"},
+      {{"--site", "45,0", "--catalog", "ngc", "--type", "quasar"}, "--type: unknown type \"quasar\"; expected star, open cluster"},
+      {{"--site", "45,0", "--catalog", "ngc", "--brighter-than", "6th"}, "--brighter-than: expected a magnitude"},
+      {{"--site", "45,0", "--catalog", "ngc", "--top", "0"}, "--top: expected a whole number"},
+      {{"--site", "45,0", "--catalog", "ngc", "--top", "-3"}, "--top: expected a whole number"},
+      {{"--site", "45,0", "--catalog", "ngc", "--top", "2.5"}, "--top: expected a whole number"},
+      {{"--site", "45,0", "--catalog", "ngc", "--min-window", "25"}, "--min-window: expected hours"},
+      {{"--site", "45,0", "--catalog", "ngc", "--sort", "name"}, "--sort: expected window or transit"},
+      {{"--site", "45,0", "--catalog", "ngc", "--top", "3", "--top", "4"}, "--top: given more than once"},
+      {{"--site", "45,0", "--catalog", "ngc", "--object", "Vega"}, "--catalog: lists whole catalogues"},
+      {{"--site", "45,0", "--objects", "empty.txt", "--catalog", "ngc"}, "--catalog: lists whole catalogues"},
+      {{"--site", "45,0", "--catalog", "ngc", "--model", "calculator"}, "--catalog: lists the modern model's"},
+      {{"--site", "45,0", "--object", "Vega", "--type", "galaxy"}, "--type: goes with --catalog"},
+      {{"--site", "45,0", "--min-window", "2"}, "--min-window: goes with --catalog"},
       {{"--site", "45,0", "--bogus"}, "--bogus: not an option"},
       {{"--site", "45,0", "stray"}, "stray: not an option"},
       {{"--site", "45,0", "--zone"}, "--zone: a value is missing"},
