@@ -209,11 +209,8 @@ test('a refusal is the planner\'s own line beside the form, and the view keeps w
   }
 });
 
-// The planner's listing of what is up tonight, where this planner has one.
-const plannerLists = runNative(['--help']).output.includes('--catalog');
-
 test('a catalogue chosen: the planner\'s listing of what is up tonight, its lines and chart, and its link',
-  { skip: plannerLists ? false : 'this quelmaris-night has no --catalog yet' }, async () => {
+  async () => {
     const { page, problems } = await openNightView(chromium.browser);
     try {
       // The objects typed stay in the form, unplanned, while a catalogue is
