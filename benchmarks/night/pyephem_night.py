@@ -40,8 +40,9 @@ def text(date):
     return None if date is None else str(ephem.Date(date))
 
 
-def main():
-    lat, lon, zone, date, path = sys.argv[1:6]
+def write_night(lat, lon, zone, date, objects):
+    """The night's events and each of objects' (name, body) pairs, as JSON
+    on stdout."""
     noon_local = dt.datetime.combine(dt.date.fromisoformat(date), dt.time(12), zoneinfo.ZoneInfo(zone))
     noon = ephem.Date(noon_local.astimezone(dt.timezone.utc).replace(tzinfo=None))
     observer = ephem.Observer()
@@ -70,7 +71,7 @@ def main():
 
     observer.horizon = "-0:34"
     rows = []
-    for name, body in read_objects(path):
+    for name, body in objects:
         observer.date = middle
         after, before = observer.next_transit(body), observer.previous_transit(body)
         transit = after if after - middle < middle - before else before
@@ -83,6 +84,11 @@ def main():
     json.dump({"night": {key: text(value) for key, value in night.items()}, "objects": rows},
               sys.stdout, indent=1)
     sys.stdout.write("\n")
+
+
+def main():
+    lat, lon, zone, date, path = sys.argv[1:6]
+    write_night(lat, lon, zone, date, read_objects(path))
 
 
 if __name__ == "__main__":

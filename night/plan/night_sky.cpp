@@ -281,6 +281,21 @@ struct FixedObject {
   double altitudeAt(double h) const { return horizontalFromHourAngle(site, h, dec).altitude; }
 };
 
+// A window, its best moment at the given altitude: the air mass there and,
+// for each k, the extinction and transmissivity.
+Window windowWithBest(Interval interval, Instant best, double altitude, const std::vector<double>& k) {
+  Window w;
+  w.start = interval.start;
+  w.end = interval.end;
+  w.best = best;
+  w.bestAirmass = youngAirmass(sine(std::max(0.0, altitude)));
+  for (double coefficient : k) {
+    w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
+    w.bestTransmissivity.push_back(transmissivity(coefficient, w.bestAirmass));
+  }
+  return w;
+}
+
 Window makeWindow(const FixedObject& object, Interval interval, Instant transit,
                   const std::vector<double>& k) {
   // The lowest air mass is the highest altitude: the smallest |hour angle|.
@@ -295,17 +310,7 @@ Window makeWindow(const FixedObject& object, Interval interval, Instant transit,
                ? interval.start
                : interval.end;
   }
-  Window w;
-  w.start = interval.start;
-  w.end = interval.end;
-  w.best = best;
-  double altitude = object.altitudeAt(object.hourAngle(best));
-  w.bestAirmass = youngAirmass(sine(std::max(0.0, altitude)));
-  for (double coefficient : k) {
-    w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
-    w.bestTransmissivity.push_back(transmissivity(coefficient, w.bestAirmass));
-  }
-  return w;
+  return windowWithBest(interval, best, object.altitudeAt(object.hourAngle(best)), k);
 }
 
 ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_t index,
@@ -489,16 +494,7 @@ Window movingWindow(const Mover& centre, Interval interval, const std::vector<In
       highest = -peak.second;
     }
   }
-  Window w;
-  w.start = interval.start;
-  w.end = interval.end;
-  w.best = best;
-  w.bestAirmass = youngAirmass(sine(std::max(0.0, highest)));
-  for (double coefficient : k) {
-    w.bestExtinction.push_back(coefficient * (w.bestAirmass - 1));
-    w.bestTransmissivity.push_back(transmissivity(coefficient, w.bestAirmass));
-  }
-  return w;
+  return windowWithBest(interval, best, highest, k);
 }
 
 ObjectNight movingNight(const NightSky& night, const SiteFrame& site, std::size_t index,
