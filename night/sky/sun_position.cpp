@@ -26,7 +26,9 @@ SeriesValue evaluate(const Vsop87Series* series, std::size_t count, double tau, 
     double sum = 0, sumDerivative = 0;
     for (std::size_t i = 0; i < s.count; ++i) {
       const Vsop87Term& t = s.terms[i];
-      double argument = std::fmod(t.b + t.c * tau, twoPi);
+      // cosine and sine reduce the argument themselves, against pi/2 to
+      // more bits than a double's 2 pi would.
+      const double argument = t.b + t.c * tau;
       sum += t.a * cosine(argument);
       if (withDerivative) sumDerivative -= t.a * t.c * sine(argument);
     }
