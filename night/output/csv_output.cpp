@@ -37,8 +37,9 @@ bool writeNightCsv(const NightPlan& plan, OutputWriter& w) {
   if (moving) header += ",ra_of_date,dec_of_date,magnitude,illuminated_fraction,diameter_arcsec,elongation";
   writeText(w, header + "\r\n");
   const std::string noBody = moving ? ",,,,,," : "";
+  Row row;  // one row's room for every row
   for (const LocalTime& time : plan.rows) {
-    Row row = planRow(plan, time);
+    planRowInto(plan, time, row);
     std::string times = localText(time) + "," + utcText(time.utc) + "," + numberField(row.lst) +
                         "," + numberField(row.sunAltitude) + "," + numberField(row.moonAltitude) + ",";
     if (objects.empty()) {

@@ -278,8 +278,10 @@ bool writeNightJson(const NightPlan& plan, OutputWriter& w, const TonightList* l
     writeText(w, "\"rows\": []");
   } else {
     writeText(w, "\"rows\": [\n");
+    Row row;  // one row's room for every row
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-      writeRow(w, planRow(plan, plan.rows[i]));
+      planRowInto(plan, plan.rows[i], row);
+      writeRow(w, row);
       writeText(w, i + 1 < plan.rows.size() ? ",\n" : "\n");
     }
     writeText(w, "  ]");

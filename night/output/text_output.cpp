@@ -333,8 +333,9 @@ void writeTable(OutputWriter& w, const NightPlan& plan, const std::vector<Column
   }
   line(w, names);
   line(w, headers);
+  Row row;  // one row's room for every row
   for (const LocalTime& time : plan.rows) {
-    Row row = planRow(plan, time, first, count);
+    planRowInto(plan, time, row, first, count);
     std::string text = padRight(clockReading(plan, time, tableSeconds(plan)), localWidth) + "  " +
                        utcText(time.utc).substr(11, utWidth);
     if (modern) {

@@ -1,5 +1,6 @@
 #include "night/plan/night_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -137,29 +138,48 @@ const std::string& abbreviationOf(const NightPlan& plan, const LocalTime& time) 
 }
 
 Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObject, std::size_t objectCount) {
+  Row row;
+  planRowInto(plan, time, row, firstObject, objectCount);
+  return row;
+}
+
+void planRowInto(const NightPlan& plan, const LocalTime& time, Row& row, std::size_t firstObject,
+                 std::size_t objectCount) {
   const ResolvedNight& resolved = *plan.resolved;
   const Seconds utc = time.utc;
-  Row row;
   row.time = time;
+  row.objects.clear();
   if (plan.modern) {
-    SkySample sample = sampleSky(plan.sky, static_cast<Instant>(utc), firstObject, objectCount);
-    row.lst = value(sample.lst, hourDecimals);
-    row.sunAltitude = value(sample.sunAltitude, angleDecimals);
-    row.moonAltitude = value(sample.moonAltitude, angleDecimals);
-    for (const ObjectSample& o : sample.objects) {
-      RowObject object;
-      object.hourAngle = value(o.hourAngle, hourDecimals);
-      object.altitude = value(o.altitude, angleDecimals);
-      object.azimuth = value(o.azimuth, angleDecimals);
-      object.airmass = value(o.airmass, airmassDecimals);
-      for (const std::optional<double>& a : o.transmissivity)
-        object.transmissivity.push_back(value(a, transmissivityDecimals));
-      object.moonDistance = value(o.moonDistance, angleDecimals);
-      if (o.raOfDate) object.raOfDate = value(o.raOfDate, raDecimals);
-      if (o.decOfDate) object.decOfDate = value(o.decOfDate, placeDecimals);
-      row.objects.push_back(std::move(object));
-    }
-    return row;
+    std::size_t end = resolved.request.objects.size();
+    if (firstObject > end) firstObject = end;
+    if (objectCount < end - firstObject) end = firstObject + objectCount;
+    // The objects sampled a few hundred at a time, so that the samples stay
+    // small beside the row.
+    constexpr std::size_t piece = 256;
+    std::size_t from = firstObject;
+    do {
+      const std::size_t count = std::min(piece, end - from);
+      const SkySample sample = sampleSky(plan.sky, static_cast<Instant>(utc), from, count);
+      if (from == firstObject) {
+        row.lst = value(sample.lst, hourDecimals);
+        row.sunAltitude = value(sample.sunAltitude, angleDecimals);
+        row.moonAltitude = value(sample.moonAltitude, angleDecimals);
+      }
+      for (const ObjectSample& o : sample.objects) {
+        RowObject& object = row.objects.emplace_back();
+        object.hourAngle = value(o.hourAngle, hourDecimals);
+        object.altitude = value(o.altitude, angleDecimals);
+        object.azimuth = value(o.azimuth, angleDecimals);
+        object.airmass = value(o.airmass, airmassDecimals);
+        for (const std::optional<double>& a : o.transmissivity)
+          object.transmissivity.push_back(value(a, transmissivityDecimals));
+        object.moonDistance = value(o.moonDistance, angleDecimals);
+        if (o.raOfDate) object.raOfDate = value(o.raOfDate, raDecimals);
+        if (o.decOfDate) object.decOfDate = value(o.decOfDate, placeDecimals);
+      }
+      from += count;
+    } while (from < end);
+    return;
   }
   int offset = time.offset;
   Seconds reading = time.reading();
@@ -192,7 +212,6 @@ Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObjec
     if (decOfDate) object.decOfDate = value(decOfDate, placeDecimals);
     row.objects.push_back(std::move(object));
   }
-  return row;
 }
 
 double objectRa(const NightPlan& plan, std::size_t object) {

@@ -118,6 +118,11 @@ struct Row {
 // them) in row.objects.
 Row planRow(const NightPlan& plan, const LocalTime& time, std::size_t firstObject = 0,
             std::size_t objectCount = static_cast<std::size_t>(-1));
+// The same into row, whose room is kept from one row to the next: a night
+// of many objects then takes the memory for its objects' row once, not
+// from the system again at every row.
+void planRowInto(const NightPlan& plan, const LocalTime& time, Row& row, std::size_t firstObject = 0,
+                 std::size_t objectCount = static_cast<std::size_t>(-1));
 
 // An object's J2000 place in hours and degrees: as typed (a star's as the
 // catalogue gives it), or a moving body's astrometric place at the middle
