@@ -21,9 +21,15 @@ Seeded random instants of 1900-2100 (Pluto's 1885-2099):
     of the distance series is coarser: its planets' distances differ from
     the whole series by up to 2e-4, ours by under 2e-6).
     Pluto: Meeus's series and PyEphem's Pluto agree within 3.5" up to 2000
-    and part linearly after it, by 20" in 2099 (0.2" a year); not resolved
-    here, so Pluto's place is held to 25" and its elongation to 0.006
-    degree, and the worst is printed.
+    and part linearly after it, by 20" in 2099 (0.2" a year), so Pluto's
+    place is held to 25" there and its elongation to 0.006 degree, and the
+    worst is printed.
+  - JPL: Pluto's astrometric place at the epoch of JPL's osculating
+    elements of 134340 Pluto in KStars' asteroids.dat (2006-09-22), against
+    the two-body place from those elements (exact at their epoch; away from
+    it, heliocentric elements of so far a body drift by the Sun's own
+    motion), the Earth from the whole VSOP87: within 0.5" (PyEphem's Pluto
+    is 4.9" from it there).
 TT is UT1 + Delta T of the planner's model (reference_erfa.py), UT1 = UTC.
 """
 import math
@@ -158,6 +164,45 @@ def check_erfa(ck, probe, rng, series):
         ck.close("planet distance (relative)", ours[2] / erfa.DAU * 1000 / distance, 1.0, 1e-5, "%s %r" % (name, t))
 
 
+def pluto_elements():
+    import json
+    with open(os.path.join(KSTARS, "asteroids.dat"), encoding="utf-8") as f:
+        data = json.load(f)
+    row = next(r for r in data["data"] if r[0].strip().startswith("134340 Pluto"))
+    return {k: float(v) for k, v in zip(data["fields"], row) if k in ("epoch_mjd", "e", "a", "i", "om", "w", "ma")}
+
+
+def two_body(el, jd):
+    """Heliocentric place, AU, ecliptic and equinox J2000, from osculating
+    elements (TDB taken as TT)."""
+    n = 0.01720209895 / el["a"] ** 1.5
+    m = math.radians(el["ma"]) + n * (jd - (el["epoch_mjd"] + 2400000.5))
+    e = m
+    for _ in range(50):
+        e -= (e - el["e"] * math.sin(e) - m) / (1 - el["e"] * math.cos(e))
+    x, y = el["a"] * (math.cos(e) - el["e"]), el["a"] * math.sqrt(1 - el["e"] ** 2) * math.sin(e)
+    node, incl, peri = (math.radians(el[k]) for k in ("om", "i", "w"))
+    rz = lambda a: np.array([[math.cos(a), -math.sin(a), 0], [math.sin(a), math.cos(a), 0], [0, 0, 1]])
+    rx = np.array([[1, 0, 0], [0, math.cos(incl), -math.sin(incl)], [0, math.sin(incl), math.cos(incl)]])
+    return rz(node) @ rx @ rz(peri) @ np.array([x, y, 0.0])
+
+
+def check_pluto_jpl(ck, probe, series):
+    el = pluto_elements()
+    epoch_unix = (el["epoch_mjd"] - 40587) * 86400
+    t = epoch_unix - delta_t(2000 + (epoch_unix - 946684800) / (365.2425 * 86400))
+    ours = run_probe(probe, ["body Pluto %r" % t])[0]["astrometric"]
+    tt1, tt2 = tt_parts(t)
+    jd = tt1 + tt2
+    e = vsop_position(series["earth"], jd)
+    tau = 0.0
+    for _ in range(5):
+        p = two_body(el, jd - tau)
+        tau = np.linalg.norm(p - e) / LIGHT_AU_PER_DAY
+    ra, dec = place(erfa.ecm06(2451545.0, 0.0).T @ (p - e))
+    ck.close("Pluto astrometric vs JPL (\")", erfa.seps(ours[0], ours[1], ra, dec) / ARCSEC, 0, 0.5, "%r" % t)
+
+
 def check_ephem(ck, probe, rng):
     requests, cases = [], []
     for name in PLANETS + ["Pluto", "Moon"]:
@@ -196,6 +241,7 @@ def main():
     ck = Checker()
     check_erfa(ck, probe, rng, series)
     check_ephem(ck, probe, rng)
+    check_pluto_jpl(ck, probe, series)
     for what in sorted(ck.count):
         print("  %-32s %4d compared, largest difference %.6g" % (what, ck.count[what], ck.worst[what]))
     for what, n in sorted(ck.skipped.items()):
