@@ -13,16 +13,6 @@ namespace {
 
 // --- Pieces of text ---------------------------------------------------------
 
-std::string padLeft(std::string text, std::size_t width) {
-  std::size_t used = textWidth(text);
-  return used >= width ? text : std::string(width - used, ' ') + text;
-}
-
-std::string padRight(std::string text, std::size_t width) {
-  std::size_t used = textWidth(text);
-  return used >= width ? text : text + std::string(width - used, ' ');
-}
-
 // The first `width` characters of UTF-8 text, never cutting a character.
 std::string cut(std::string_view text, std::size_t width) {
   std::size_t count = 0, i = 0;
@@ -32,13 +22,6 @@ std::string cut(std::string_view text, std::size_t width) {
     ++count;
   }
   return std::string(text.substr(0, i));
-}
-
-// A name in at most `width` characters: cut names end in "..." so that two
-// sharing a long beginning do not read the same.
-std::string shortName(std::string_view name, std::size_t width) {
-  if (textWidth(name) <= width) return std::string(name);
-  return width <= 3 ? cut(name, width) : cut(name, width - 3) + "...";
 }
 
 std::string fixed(double value, int decimals) { return fixedDecimal(value, decimals); }
@@ -388,6 +371,21 @@ void writeTables(OutputWriter& w, const NightPlan& plan) {
 }
 
 }  // namespace
+
+std::string padLeft(std::string text, std::size_t width) {
+  std::size_t used = textWidth(text);
+  return used >= width ? text : std::string(width - used, ' ') + text;
+}
+
+std::string padRight(std::string text, std::size_t width) {
+  std::size_t used = textWidth(text);
+  return used >= width ? text : text + std::string(width - used, ' ');
+}
+
+std::string shortName(std::string_view name, std::size_t width) {
+  if (textWidth(name) <= width) return std::string(name);
+  return width <= 3 ? cut(name, width) : cut(name, width - 3) + "...";
+}
 
 std::size_t textWidth(std::string_view text) {
   std::size_t count = 0;

@@ -21,5 +21,11 @@ void writeTextHeader(const NightPlan& plan, OutputWriter& writer);
 
 // The number of characters (code points) of UTF-8 text.
 std::size_t textWidth(std::string_view text);
+// text padded with spaces to `width` characters, on the left or the right.
+std::string padLeft(std::string text, std::size_t width);
+std::string padRight(std::string text, std::size_t width);
+// A name in at most `width` characters: cut names end in "..." so that two
+// sharing a long beginning do not read the same.
+std::string shortName(std::string_view name, std::size_t width);
 
 }  // namespace quelmaris::night

@@ -37,28 +37,6 @@ std::string windowText(const NightPlan& plan, const Window& window) {
   return start + "-" + (sameDay ? end.substr(4) : end);
 }
 
-std::string padLeft(const std::string& text, std::size_t width) {
-  const std::size_t used = textWidth(text);
-  return used >= width ? text : std::string(width - used, ' ') + text;
-}
-
-std::string padRight(const std::string& text, std::size_t width) {
-  const std::size_t used = textWidth(text);
-  return used >= width ? text : text + std::string(width - used, ' ');
-}
-
-// A name in at most `width` characters, a cut one ending in "...".
-std::string fitted(std::string_view text, std::size_t width) {
-  if (textWidth(text) <= width) return std::string(text);
-  std::size_t count = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
-    if (count == width - 3) break;
-    ++count;
-  }
-  return std::string(text.substr(0, i)) + "...";
-}
-
 // Words laid into lines of at most 80 columns, the lines after the first
 // indented by `indent` spaces.
 void writeWrapped(OutputWriter& w, const std::string& text, std::size_t indent) {
@@ -131,7 +109,7 @@ bool writeTonightText(const TonightList& list, OutputWriter& w) {
     const ListedObject& entry = list.listed[i];
     const Window& window = plan.sky.objects[i].windows[entry.window];
     const std::string magnitude = entry.magnitude ? fixedDecimal(*entry.magnitude, 1) : "--";
-    writeText(w, padRight(fitted(objects[i].name, nameWidth), nameWidth) + " " +
+    writeText(w, padRight(shortName(objects[i].name, nameWidth), nameWidth) + " " +
                      padRight(std::string(listingType(objects[i])), typeWidth) + " " +
                      padLeft(magnitude, magnitudeWidth) + "  " +
                      padRight(windowText(plan, window), windowWidth) +
