@@ -14,6 +14,12 @@
 //                         "physics MAG FRACTION DIAMETER ELONGATION
 //                         DISTANCE SUNDISTANCE PHASE"
 //   lst T LONGITUDE       local apparent sidereal time
+//   orbit Q E DT          the place in the orbit's plane DT days from
+//                         perihelion (two_body.h): "X Y R", AU
+//   orbit_place Q E I NODE PERI T JD
+//                         the heliocentric J2000 equatorial place of those
+//                         elements (degrees, T and JD Julian dates of TT):
+//                         "X Y Z", AU
 //   bench N               the last night computed N times against N
 //                         evaluations of the Moon's series
 //
@@ -33,6 +39,7 @@
 #include "night/plan/night_sky.h"
 #include "night/sky/sidereal_time.h"
 #include "night/sky/solar_bodies.h"
+#include "night/sky/two_body.h"
 
 using namespace quelmaris::night;
 
@@ -168,6 +175,17 @@ int main() {
       double t, longitude;
       in >> t >> longitude;
       std::printf("%.15f\n", localApparentSiderealTime(t, longitude * M_PI / 180));
+    } else if (command == "orbit") {
+      double q = 0, e = 0, dt = 0;
+      in >> q >> e >> dt;
+      PlanePosition p = orbitPlanePosition(q, e, dt);
+      std::printf("%.17g %.17g %.17g\n", p.x, p.y, p.r);
+    } else if (command == "orbit_place") {
+      Orbit orbit;
+      double jd = 0;
+      in >> orbit.q >> orbit.e >> orbit.inclination >> orbit.node >> orbit.perihelion >> orbit.perihelionTime >> jd;
+      Vec3 v = heliocentricOrbitPosition(orbit, jd);
+      std::printf("%.17g %.17g %.17g\n", v.x, v.y, v.z);
     } else if (command == "bench") {
       int n = 0;
       in >> n;
