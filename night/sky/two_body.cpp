@@ -129,8 +129,8 @@ double inverseHyperbolicSine(double x) {  // x >= 0
   return naturalLogarithm(x + std::sqrt(x * x + 1));
 }
 
-// The universal anomaly s >= 0 at t > 0 days after perihelion (t reduced to
-// half a period for an ellipse).
+// The time t > 0 days after perihelion (reduced to half a period for an
+// ellipse) whose universal anomaly s >= 0 is sought.
 struct KeplerProblem {
   double q, e, beta, t;
   double muE() const { return gaussianMu * e; }
@@ -186,12 +186,10 @@ void hyperbolicFinish(const KeplerProblem& k, double s, double& sc1, double& ssc
   double root = std::sqrt(-k.beta);
   double linear = k.q / root, cubic = k.muE() / (-k.beta * root);
   double h = root * s;
-  double sinhH = 0, coshH = 0;
   double previous = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 100; ++i) {
     double grown = exponential(h), shrunk = 1 / grown;
-    sinhH = 0.5 * (grown - shrunk);
-    coshH = 0.5 * (grown + shrunk);
+    double sinhH = 0.5 * (grown - shrunk), coshH = 0.5 * (grown + shrunk);
     double step = ((linear * h - k.t) + cubic * (sinhH - h)) / (linear + cubic * (coshH - 1));
     if (!(std::fabs(step) < previous) || std::isnan(step) || step == 0) break;
     h -= step;

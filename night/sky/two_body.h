@@ -14,7 +14,9 @@
 // the start is the least of several upper bounds (t/q; the cubic of c3 =
 // 1/6 for e >= 1; a Newton step from a lower bound, the cubic for e < 1
 // and asinh(M/e) for hyperbolas, M the hyperbolic mean anomaly; E = pi for
-// ellipses), so a few steps reach full precision at every e and time. An
+// ellipses), so a few steps reach full precision at every e and time (far
+// along a hyperbola, sqrt(-beta) s > 6, the last steps are taken in
+// H = sqrt(-beta) s itself, whose rounding sinh H would multiply). An
 // ellipse's time is first reduced modulo its period, the period and the
 // reduction in double-double arithmetic, so that many periods from
 // perihelion keep the precision of one. The Stumpff functions come from
