@@ -18,6 +18,11 @@ bool readWholeFile(const std::string& path, std::string& text) {
   return readOpenedFile(std::fopen(path.c_str(), "rb"), text);
 }
 
+// An elements file a line at a time.
+bool readFileLines(const std::string& path, void* context, bool (*line)(void*, std::string_view)) {
+  return readOpenedLines(std::fopen(path.c_str(), "rb"), context, line);
+}
+
 bool writeToStandardOutput(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : argc), argv + argc);
   NightPlatform platform;
   platform.readFile = readWholeFile;
+  platform.readLines = readFileLines;
   platform.writeOutput = writeToStandardOutput;
   platform.writeError = writeToStandardError;
   platform.loadZone = zoneFromDatabase;

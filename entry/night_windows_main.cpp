@@ -66,6 +66,13 @@ bool readWholeFile(const std::string& path, std::string& text) {
   return readOpenedFile(_wfopen(widePath.c_str(), L"rb"), text);
 }
 
+// An elements file a line at a time.
+bool readFileLines(const std::string& path, void* context, bool (*line)(void*, std::string_view)) {
+  const std::wstring widePath = utf16Of(path);
+  if (widePath.empty() || widePath.find(L'\0') != std::wstring::npos) return false;
+  return readOpenedLines(_wfopen(widePath.c_str(), L"rb"), context, line);
+}
+
 bool writeToStandardOutput(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -125,6 +132,7 @@ int main() {
 
   NightPlatform platform;
   platform.readFile = readWholeFile;
+  platform.readLines = readFileLines;
   platform.writeOutput = writeToStandardOutput;
   platform.writeError = writeToStandardError;
   platform.loadZone = zoneByName;

@@ -3,6 +3,7 @@
 #include "night/catalogues/named_stars.h"
 #include "night/output/json_writer.h"
 #include "night/output/time_text.h"
+#include "night/plan/tonight_list.h"
 
 namespace quelmaris::night {
 namespace {
@@ -111,15 +112,17 @@ constexpr int catalogueDecimals = 2;
 // What the object is: its kind, and a deep-sky object's type, magnitude
 // and size [major, minor] in arcminutes (a star's magnitude too).
 void writeObjectKind(Members& m, const TypedObject& object, std::optional<double> bodyMagnitude) {
-  static constexpr std::string_view kinds[] = {"place", "star", "deep sky", "body"};
+  static constexpr std::string_view kinds[] = {"place", "star", "deep sky", "body", "small body"};
   m.string("kind", kinds[static_cast<int>(object.kind)]);
   const DeepSkyObject* deepSky = object.deepSky;
-  m.raw("type", deepSky != nullptr ? jsonString(deepSky->type) : "null");
+  m.raw("type", deepSky != nullptr      ? jsonString(deepSky->type)
+                : object.elements != nullptr ? jsonString(listingType(object))
+                                             : "null");
   std::optional<double> magnitude;
   if (deepSky != nullptr) magnitude = deepSky->magnitude;
   if (object.kind == ObjectKind::star)
     if (const NamedStar* star = findNamedStar(object.name)) magnitude = star->magnitude;
-  if (object.body) {
+  if (moves(object)) {
     m.number("magnitude", bodyMagnitude, 3);
   } else {
     m.number("magnitude", magnitude, catalogueDecimals);
@@ -193,8 +196,15 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
     m.raw("place_at", p ? instantJson(plan, plan.sky.middle) : "null");
     number("illuminated_fraction", p ? std::optional<double>(p->illuminatedFraction) : std::nullopt,
            fractionDecimals);
-    number("diameter_arcsec", p ? std::optional<double>(p->diameterArcsec) : std::nullopt, 2);
+    number("diameter_arcsec", p ? p->diameterArcsec : std::nullopt, 2);
     number("elongation", p ? std::optional<double>(p->elongationDegrees) : std::nullopt, angleDecimals);
+    // A moving body's distances; a comet's or minor planet's elements.
+    number("sun_distance_au", p ? std::optional<double>(p->sunDistanceAu) : std::nullopt, distanceDecimals);
+    number("distance_au", p ? std::optional<double>(p->distanceAu) : std::nullopt, distanceDecimals);
+    const SmallBodyElements* elements = objects[i].elements.get();
+    m.raw("designation", elements != nullptr ? jsonString(elements->designation) : "null");
+    m.raw("elements_epoch", elements != nullptr ? jsonString(julianDateText(elements->epoch)) : "null");
+    number("elements_age_days", o.elementsAgeDays, ageDecimals);
     writeText(w, i + 1 < objects.size() ? "},\n" : "}\n");
   }
   writeText(w, "  ],\n  ");

@@ -164,6 +164,24 @@ void writeDeepSky(OutputWriter& w, const DeepSkyObject& o) {
   }
 }
 
+// A comet's or minor planet's kind and elements: their epoch and how far
+// it is from the night, for two-body motion is only as good as that; a
+// warning where a minor planet's elements are more than 60 days away.
+void writeElements(OutputWriter& w, const SmallBodyElements& elements, const ObjectNight& o) {
+  const bool comet = elements.kind == SmallBodyKind::comet;
+  std::string epoch = julianDateText(elements.epoch);
+  if (epoch.substr(10) == "T00:00:00") epoch.resize(10);
+  else epoch[10] = ' ';
+  std::string text = std::string("  ") + (comet ? "comet" : "minor planet") + ", elements of " + epoch + " TT";
+  if (o.elementsAgeDays) {
+    const double age = *o.elementsAgeDays;
+    text += ", " + fixed(age < 0 ? -age : age, 1) + (age < 0 ? " days after" : " days before") + " the night";
+  }
+  line(w, text);
+  if (!comet && o.elementsAgeDays && (*o.elementsAgeDays > 60 || *o.elementsAgeDays < -60))
+    line(w, "  warning: elements more than 60 days from the night; the planets' pulls since are not modelled");
+}
+
 void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
   const ResolvedNight& resolved = *plan.resolved;
   const TypedObject& typed = resolved.request.objects[i];
@@ -179,12 +197,18 @@ void writeObject(OutputWriter& w, const NightPlan& plan, std::size_t i) {
     line(w, "");
     return;
   }
+  if (typed.elements) writeElements(w, *typed.elements, o);
   line(w, place + ", " + visibilityText(o.state));
   if (o.physics) {
     const BodyPhysics& p = *o.physics;
-    line(w, "  magnitude " + (p.magnitude ? fixed(*p.magnitude, 2) : std::string("--")) + ", " +
-                fixed(p.illuminatedFraction * 100, 1) + "% illuminated, diameter " + fixed(p.diameterArcsec, 1) +
-                "\", elongation " + fixed(p.elongationDegrees, 1) + " deg");
+    const std::string magnitude = "  magnitude " + (p.magnitude ? fixed(*p.magnitude, 2) : std::string("--")) + ", ";
+    if (typed.elements) {
+      line(w, magnitude + fixed(p.sunDistanceAu, 3) + " AU from the Sun, " + fixed(p.distanceAu, 3) +
+                  " AU from the Earth, elongation " + fixed(p.elongationDegrees, 1) + " deg");
+    } else {
+      line(w, magnitude + fixed(p.illuminatedFraction * 100, 1) + "% illuminated, diameter " +
+                  fixed(p.diameterArcsec.value_or(0), 1) + "\", elongation " + fixed(p.elongationDegrees, 1) + " deg");
+    }
   }
   // Rising, transit and setting in the order they happen.
   struct ObjectEvent {

@@ -1,5 +1,7 @@
 #include "night/output/time_text.h"
 
+#include <cmath>
+
 namespace quelmaris::night {
 namespace {
 
@@ -52,6 +54,10 @@ std::string readingText(Seconds reading) {
 }
 
 std::string localText(const LocalTime& time) { return readingText(time.reading()) + offsetText(time.offset); }
+
+std::string julianDateText(double jd) {
+  return readingText(static_cast<Seconds>(std::floor((jd - 2440587.5) * 86400 + 0.5)));
+}
 
 std::string utcText(Seconds utc) { return readingText(utc) + "Z"; }
 

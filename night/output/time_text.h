@@ -18,6 +18,9 @@ std::string readingText(Seconds reading);
 std::string localText(const LocalTime& time);
 // "2020-07-15T00:49:18Z"
 std::string utcText(Seconds utc);
+// A Julian date as its reading on the same scale, to the second:
+// 2459815.5 is "2022-08-24T00:00:00".
+std::string julianDateText(double jd);
 // The local clock: "20:49:18", or "20:49" without seconds.
 std::string clockText(const LocalTime& time, bool withSeconds);
 

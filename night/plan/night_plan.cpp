@@ -1,5 +1,7 @@
 #include "night/plan/night_plan.h"
 
+#include "night/plan/object_names.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -113,10 +115,11 @@ NightPlan planNight(const ResolvedNight& resolved) {
 }
 
 Star nightStar(const NightPlan& plan, const TypedObject& object) {
-  Star star{object.name, object.ra.value, object.dec.value, object.body};
+  Star star{object.name, object.ra.value, object.dec.value, object.body, std::nullopt};
+  if (object.elements) star.smallBody = smallBodyOf(*object.elements);
   // A named star moved by its proper motion from epoch J2000.0 to the
   // night's midnight (Julian years of UTC; J2000.0 is 2000-01-01T12:00).
-  if (!object.body) {
+  if (!moves(object)) {
     const double years = (static_cast<double>(plan.almanacInstant) - j2000Instant) / (365.25 * 86400.0);
     moveByProperMotion(star.ra, star.dec, object.pmRa, object.pmDec, years);
   }
@@ -192,7 +195,7 @@ void planRowInto(const NightPlan& plan, const LocalTime& time, Row& row, std::si
   for (std::size_t i = firstObject; i < end; ++i) {
     TypedObject typed = objects[i];
     std::optional<double> raOfDate, decOfDate;
-    if (typed.body) {
+    if (moves(typed)) {
       // A moving body: its apparent place of date at this instant, typed as
       // an almanac gives it.
       ObjectSample place = sampleSky(plan.sky, static_cast<Instant>(utc), i, 1).objects[0];

@@ -82,6 +82,8 @@ const std::string& abbreviationOf(const NightPlan& plan, const LocalTime& time);
 // Decimals of each kind of number: below the model's accuracy, and never
 // more than a double carries.
 inline constexpr int angleDecimals = 4;
+inline constexpr int distanceDecimals = 6;  // AU
+inline constexpr int ageDecimals = 1;       // days
 inline constexpr int hourDecimals = 6;
 inline constexpr int airmassDecimals = 5;
 inline constexpr int transmissivityDecimals = 6;

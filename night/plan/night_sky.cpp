@@ -391,13 +391,25 @@ ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_
 
 // --- Moving objects ----------------------------------------------------------
 
+// A moving object's places: a body of the series' or a small body's.
+Vec3 apparentMoving(const DateFrame& frame, const Star& star) {
+  return star.body ? apparentBody(frame, *star.body) : apparentSmallBody(frame, *star.smallBody);
+}
+Vec3 astrometricMoving(const DateFrame& frame, const Star& star) {
+  return star.body ? astrometricBody(frame, *star.body) : astrometricSmallBody(frame, *star.smallBody);
+}
+BodyPhysics movingPhysics(const DateFrame& frame, const Star& star) {
+  return star.body ? bodyPhysics(frame, *star.body) : smallBodyPhysics(frame, *star.smallBody);
+}
+bool isMoon(const Star& star) { return star.body == SolarBody::moon; }
+
 // The apparent geocentric place of a moving object at t (km, true equator
 // of date): interpolated on the grid, computed in full beyond it.
-Vec3 movingPlace(const NightSky::BodyGrid& grid, SolarBody body, Instant t) {
+Vec3 movingPlace(const NightSky::BodyGrid& grid, const Star& star, Instant t) {
   int i;
   double w[4];
   if (!interpolationWeights(grid.start, grid.step, grid.nodes.size(), t, i, w))
-    return apparentBody(dateFrame(t), body);
+    return apparentMoving(dateFrame(t), star);
   Vec3 v{0, 0, 0};
   for (int j = 0; j < 4; ++j) v = v + w[j] * grid.nodes[i - 1 + j];
   return v;
@@ -408,23 +420,31 @@ Vec3 movingPlace(const NightSky::BodyGrid& grid, SolarBody body, Instant t) {
 // the ephemeris interpolates falls inside it. A planet's geocentric place
 // bends little over a day (Mercury's, at its fastest, by under 0.004" from
 // the cubic at twelve hours: tests/unit/night/plan/moving_places_test.cpp),
-// and a quarter of the ephemeris's nodes halve the cost of its night.
+// and a quarter of the ephemeris's nodes halve the cost of its night. A
+// small body's grid is as fine as its distance asks: one that passes the
+// Earth closer than the Moon's orbit bends its path within hours.
 constexpr double planetStep = 12 * hour;
 
-NightSky::BodyGrid bodyGrid(const Ephemeris& e, SolarBody body) {
+double smallBodyStep(double distanceKm) {
+  const double au = distanceKm / astronomicalUnitKm;
+  return au >= 1 ? planetStep : au >= 0.1 ? 3 * hour : au >= 0.01 ? hour : hour / 4;
+}
+
+NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanceKm) {
   NightSky::BodyGrid grid;
-  if (body == SolarBody::moon) {
+  if (isMoon(star)) {
     // The Moon as a target is the header's Moon, node for node.
     grid.start = e.start;
     grid.step = e.step;
     for (const EphemerisNode& node : e.nodes) grid.nodes.push_back(Vec3{node.moon[0], node.moon[1], node.moon[2]});
     return grid;
   }
-  const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + planetStep;
-  grid.start = e.start - planetStep;
-  grid.step = planetStep;
-  const int count = static_cast<int>(std::ceil((end - grid.start) / planetStep)) + 1;
-  for (int j = 0; j < count; ++j) grid.nodes.push_back(apparentBody(dateFrame(grid.start + j * planetStep), body));
+  const double step = star.body ? planetStep : smallBodyStep(distanceKm);
+  const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + step;
+  grid.start = e.start - step;
+  grid.step = step;
+  const int count = static_cast<int>(std::ceil((end - grid.start) / step)) + 1;
+  for (int j = 0; j < count; ++j) grid.nodes.push_back(apparentMoving(dateFrame(grid.start + j * step), star));
   return grid;
 }
 
@@ -437,7 +457,7 @@ struct Mover {
   const Ephemeris& ephemeris;
   const SiteFrame& site;
   const NightSky::BodyGrid& grid;
-  SolarBody body;
+  const Star& star;
   bool limb;
 
   struct Seen {
@@ -446,7 +466,7 @@ struct Mover {
   };
   Seen seen(Instant t) const {
     Sky sky = skyAt(ephemeris, site.longitude, t);
-    return {sky, movingPlace(grid, body, t) - sitePosition(site, sky.lst)};
+    return {sky, movingPlace(grid, star, t) - sitePosition(site, sky.lst)};
   }
   double limbAltitude(Instant t) const {
     Seen s = seen(t);
@@ -500,12 +520,12 @@ Window movingWindow(const Mover& centre, Interval interval, const std::vector<In
 ObjectNight movingNight(const NightSky& night, const SiteFrame& site, std::size_t index,
                         const Intervals& dark, const Intervals& moonBelow) {
   const Constraints& constraints = night.constraints;
-  const SolarBody body = *night.stars[index].body;
-  const bool isMoon = body == SolarBody::moon;
-  const double rate = isMoon ? lunarRate : solarRate;
+  const Star& body = night.stars[index];
+  const bool moon = isMoon(body);
+  const double rate = moon ? lunarRate : solarRate;
   const NightSky::BodyGrid& grid = night.bodyGrids[index];
   Mover centre{night.ephemeris, site, grid, body, false};
-  Mover rising{night.ephemeris, site, grid, body, isMoon};
+  Mover rising{night.ephemeris, site, grid, body, moon};
   ObjectNight result;
 
   // The culminations around the middle of the night: a day and two hours
@@ -559,7 +579,7 @@ ObjectNight movingNight(const NightSky& night, const SiteFrame& site, std::size_
   if (constraints.moonDown) feasible = intersect(feasible, moonBelow);
   if (constraints.moonDistance) {
     double least = *constraints.moonDistance;
-    if (isMoon) {
+    if (moon) {
       // The Moon is no distance from itself.
       if (least > 0) feasible.clear();
     } else {
@@ -660,9 +680,9 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
     Vec3 p;
-    if (star.body) {
-      night.bodyGrids[i] = bodyGrid(night.ephemeris, *star.body);
-      p = apparentBody(middleFrame, *star.body);
+    if (moves(star)) {
+      p = apparentMoving(middleFrame, star);
+      night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p));
     } else {
       p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
     }
@@ -671,16 +691,17 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   }
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
-    if (!star.body) {
+    if (!moves(star)) {
       night.objects.push_back(objectNight(night, frame, i, night.dark, night.moonBelow));
       continue;
     }
     ObjectNight o = movingNight(night, frame, i, night.dark, night.moonBelow);
-    Vec3 place = astrometricBody(middleFrame, *star.body);
+    Vec3 place = astrometricMoving(middleFrame, star);
     o.ra = wrapTwoPi(arcTangent2(place.y, place.x)) / twoPi * 24;
     if (*o.ra >= 24) o.ra = 0.0;
     o.dec = arcTangent2(place.z, std::sqrt(place.x * place.x + place.y * place.y)) / degree;
-    o.physics = bodyPhysics(middleFrame, *star.body);
+    o.physics = movingPhysics(middleFrame, star);
+    if (star.smallBody) o.elementsAgeDays = night.middle / 86400 + 2440587.5 - star.smallBody->epoch;
     night.objects.push_back(std::move(o));
   }
 }
@@ -720,7 +741,7 @@ NightSky selectObjects(NightSky night, const std::vector<std::size_t>& order) {
 }
 
 bool mayHaveWindow(const NightSky& night, const Star& star, double seconds) {
-  if (star.body) return true;
+  if (moves(star)) return true;
   const Constraints& constraints = night.constraints;
   if (night.dark.empty()) return false;
   double lowest = std::max(0.0, constraints.minAltitude);
@@ -775,9 +796,9 @@ SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,
   if (firstObject > end) firstObject = end;
   if (objectCount < end - firstObject) end = firstObject + objectCount;
   for (std::size_t i = firstObject; i < end; ++i) {
-    if (night.stars[i].body) {
+    if (moves(night.stars[i])) {
       // A moving object: its place at t, topocentric.
-      const SolarBody body = *night.stars[i].body;
+      const Star& body = night.stars[i];
       Vec3 geocentric = movingPlace(night.bodyGrids[i], body, t);
       Vec3 v = geocentric - here;
       Horizontal h = horizontal(site, sky.lst, v);
@@ -790,7 +811,7 @@ SkySample sampleSky(const NightSky& night, Instant t, std::size_t firstObject,
         o.transmissivity.push_back(o.airmass ? std::optional<double>(transmissivity(k, *o.airmass))
                                              : std::nullopt);
       }
-      o.moonDistance = body == SolarBody::moon ? 0 : angleBetween(v, moon) / degree;
+      o.moonDistance = isMoon(body) ? 0 : angleBetween(v, moon) / degree;
       double ra = wrapTwoPi(arcTangent2(geocentric.y, geocentric.x)) / twoPi * 24;
       o.raOfDate = ra >= 24 ? 0 : ra;
       o.decOfDate = arcTangent2(geocentric.z, std::sqrt(geocentric.x * geocentric.x + geocentric.y * geocentric.y)) / degree;

@@ -13,6 +13,7 @@
 
 #include "night/numbers/crossings.h"
 #include "night/sky/apparent_place.h"
+#include "night/sky/small_bodies.h"
 #include "night/sky/solar_bodies.h"
 
 namespace quelmaris::night {
@@ -26,13 +27,17 @@ struct Site {
 };
 
 // An object: a fixed place of J2000, or a body of the solar system whose
-// place moves (ra and dec unused).
+// place moves (ra and dec unused): a planet, Pluto or the Moon, or a comet
+// or minor planet on its orbit.
 struct Star {
   std::string name;
   double ra = 0;   // hours
   double dec = 0;  // degrees
   std::optional<SolarBody> body;
+  std::optional<SmallBody> smallBody;
 };
+
+inline bool moves(const Star& star) { return star.body.has_value() || star.smallBody.has_value(); }
 
 enum class Darkness { civil, nautical, astronomical };
 
@@ -86,6 +91,9 @@ struct ObjectNight {
   // and its magnitude, phase, size and elongation.
   std::optional<double> ra, dec;
   std::optional<BodyPhysics> physics;
+  // A comet or minor planet: the middle of the night less its elements'
+  // epoch, days (positive: the elements are older than the night).
+  std::optional<double> elementsAgeDays;
 };
 
 // The Sun's apparent geocentric place (AU) and the Moon's (km), true

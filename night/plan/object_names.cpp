@@ -19,7 +19,9 @@ TypedAngle sexagesimalAngle(std::string_view text, double value) {
   return angle;
 }
 
-const std::vector<std::string_view>& allNames() {
+}  // namespace
+
+const std::vector<std::string_view>& knownObjectNames() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> built;
     for (int i = 0; i <= static_cast<int>(SolarBody::moon); ++i)
@@ -32,10 +34,8 @@ const std::vector<std::string_view>& allNames() {
   return names;
 }
 
-}  // namespace
-
 std::string unknownObjectMessage(std::string_view typed) {
-  return "unknown object \"" + std::string(typed) + "\"" + nearestNamesText(typed, allNames());
+  return "unknown object \"" + std::string(typed) + "\"" + nearestNamesText(typed, knownObjectNames());
 }
 
 TypedObject bodyObject(SolarBody body) {
@@ -67,6 +67,69 @@ TypedObject deepSkyObject(const DeepSkyObject& deepSky) {
   object.ra = sexagesimalAngle(deepSky.raText, deepSky.ra);
   object.dec = sexagesimalAngle(deepSky.decText, deepSky.dec);
   return object;
+}
+
+TypedObject smallBodyObject(std::shared_ptr<const SmallBodyElements> elements) {
+  TypedObject object;
+  object.name = smallBodyName(*elements);
+  object.kind = ObjectKind::smallBody;
+  object.elements = std::move(elements);
+  return object;
+}
+
+std::string smallBodyName(const SmallBodyElements& e) {
+  if (e.kind == SmallBodyKind::comet) {
+    if (e.name.empty()) return e.designation;
+    // A numbered periodic comet is "1P/Halley"; any other "C/2020 F3 (NEOWISE)".
+    const bool numbered = !e.designation.empty() && e.designation.find('/') == std::string::npos;
+    return numbered ? e.designation + "/" + e.name : e.designation + " (" + e.name + ")";
+  }
+  const bool numbered = !e.designation.empty() &&
+                        e.designation.find_first_not_of("0123456789") == std::string::npos;
+  if (!numbered) return e.name.empty() || e.name == e.designation ? e.designation : e.designation + " " + e.name;
+  return "(" + e.designation + ")" + (e.name.empty() ? "" : " " + e.name);
+}
+
+SmallBody smallBodyOf(const SmallBodyElements& e) {
+  SmallBody body;
+  body.orbit.q = e.q;
+  body.orbit.e = e.e;
+  body.orbit.inclination = e.inclination;
+  body.orbit.node = e.node;
+  body.orbit.perihelion = e.perihelion;
+  body.orbit.perihelionTime = e.perihelionTime;
+  body.epoch = e.epoch;
+  body.comet = e.kind == SmallBodyKind::comet;
+  body.H = e.H;
+  body.G = e.G;
+  return body;
+}
+
+std::string foldedSmallBodyName(std::string_view typed) {
+  std::string folded = foldedName(typed);
+  std::string kept;
+  kept.reserve(folded.size());
+  for (char c : folded)
+    if (c != '(' && c != ')') kept += c;
+  return kept;
+}
+
+bool namesSmallBody(const SmallBodyElements& e, std::string_view folded) {
+  if (folded.empty()) return false;
+  const std::string designation = foldedSmallBodyName(e.designation);
+  if (folded == designation) return true;
+  if (e.name.empty()) return false;
+  const std::string name = foldedSmallBodyName(e.name);
+  if (folded == name) return true;
+  // Both together, as they are written: "1P/Halley", "(433) Eros",
+  // "C/2020 F3 (NEOWISE)".
+  if (folded.size() != designation.size() + name.size() + (e.kind == SmallBodyKind::comet ? 1 : 0) &&
+      folded.size() != designation.size() + name.size())
+    return false;
+  if (folded.substr(0, designation.size()) != designation) return false;
+  std::string_view rest = folded.substr(designation.size());
+  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  return rest == name;
 }
 
 bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error) {

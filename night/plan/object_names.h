@@ -2,6 +2,7 @@
 // the solar system's bodies, the named stars, and the deep sky.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,23 @@ bool resolveObjectName(std::string_view typed, TypedObject& object, std::string&
 TypedObject bodyObject(SolarBody body);
 TypedObject starObject(const NamedStar& star);
 TypedObject deepSkyObject(const DeepSkyObject& deepSky);
+TypedObject smallBodyObject(std::shared_ptr<const SmallBodyElements> elements);
+
+// A comet's or minor planet's name as the planner writes it: "1P/Halley",
+// "C/2020 F3 (NEOWISE)", "(433) Eros", "(5480)", "2024 YR4".
+std::string smallBodyName(const SmallBodyElements& elements);
+// The sky's record of a body of an elements file.
+SmallBody smallBodyOf(const SmallBodyElements& elements);
+// Whether a name typed means the body: its designation, its name, or both
+// as they are written together ("1P/Halley", "1P", "Halley", "C/2023 A3",
+// "(433) Eros", "433", "Eros", "2024 YR4"), in any case, spaces, hyphens
+// and brackets left out. folded is foldedSmallBodyName of what was typed.
+bool namesSmallBody(const SmallBodyElements& elements, std::string_view folded);
+std::string foldedSmallBodyName(std::string_view typed);
+
+// The names of the bodies, the named stars and the deep sky, for the
+// nearest names to one that none has.
+const std::vector<std::string_view>& knownObjectNames();
 
 // `unknown object "TYPED"; nearest: A, B, C`: the nearest of the bodies',
 // the stars' and the deep sky's names.

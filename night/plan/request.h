@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "night/catalogues/deep_sky.h"
+#include "night/catalogues/orbital_elements.h"
 #include "night/plan/night_sky.h"
 #include "night/sky/solar_bodies.h"
 #include "night/zones/civil_time.h"
@@ -24,8 +26,9 @@ struct TypedAngle {
 };
 
 // What a typed object is: a place typed as NAME=RA,DEC, a named star, a
-// deep-sky object, or a body of the solar system.
-enum class ObjectKind { place, star, deepSky, body };
+// deep-sky object, a body of the solar system, or a comet or minor planet
+// of an elements file (--elements).
+enum class ObjectKind { place, star, deepSky, body, smallBody };
 
 struct TypedObject {
   std::string name;
@@ -39,10 +42,14 @@ struct TypedObject {
   std::optional<SolarBody> body;
   // A deep-sky object's record (its type, magnitude and size).
   const DeepSkyObject* deepSky = nullptr;
+  // A comet's or minor planet's elements, as its file gives them.
+  std::shared_ptr<const SmallBodyElements> elements;
 };
 
+inline bool moves(const TypedObject& object) { return object.body.has_value() || object.elements != nullptr; }
+
 // The catalogues --catalog takes whole ("all" is every one of them).
-enum class Catalogue { messier, ngc, ic, stars, planets };
+enum class Catalogue { messier, ngc, ic, stars, planets, elements };
 
 // How the listing of what is up tonight is ordered: by its longest
 // window's length, longest first, or by the transit's time.
@@ -79,6 +86,18 @@ struct NightRequest {
   bool listStars = false;  // --list-stars: the named stars listed, nothing computed
   bool nightPalette = false;  // --night: the chart in red on black
   ListingRequest listing;     // --catalog and its filters
+  std::vector<std::string> elementsFiles;  // --elements, in the order given
+  // Names of --object and --objects that no catalogue knows, left for the
+  // elements files: the object's index and the rejection to give when no
+  // file knows it either, up to the reason ("--object: ", "FILE:LINE: ").
+  struct PendingName {
+    std::size_t object = 0;
+    std::string where, after;  // the rejection is where + reason + after
+  };
+  std::vector<PendingName> pendingNames;
+  // The bodies of the elements files that --catalog elements screened in
+  // (read when the night is known, before it is planned).
+  std::vector<std::shared_ptr<const SmallBodyElements>> listedElements;
 };
 
 // The limits of what the planner reads.

@@ -58,13 +58,15 @@ const char* catalogueName(Catalogue catalogue) {
     case Catalogue::ic: return "ic";
     case Catalogue::stars: return "stars";
     case Catalogue::planets: return "planets";
+    case Catalogue::elements: return "elements";
   }
   return "";
 }
 
 std::optional<Catalogue> findCatalogue(std::string_view typed) {
   const std::string folded = foldedName(typed);
-  for (Catalogue c : {Catalogue::messier, Catalogue::ngc, Catalogue::ic, Catalogue::stars, Catalogue::planets})
+  for (Catalogue c : {Catalogue::messier, Catalogue::ngc, Catalogue::ic, Catalogue::stars, Catalogue::planets,
+                      Catalogue::elements})
     if (folded == catalogueName(c)) return c;
   return std::nullopt;
 }
@@ -74,6 +76,8 @@ const std::vector<std::string_view>& listingTypes() {
     std::vector<std::string_view> built = deepSkyTypes();
     built.push_back("planet");
     built.push_back("moon");
+    built.push_back("comet");
+    built.push_back("minor planet");
     return built;
   }();
   return types;
@@ -84,6 +88,8 @@ std::string_view listingType(const TypedObject& object) {
     case ObjectKind::deepSky: return object.deepSky->type;
     case ObjectKind::star: return "star";
     case ObjectKind::body: return object.body == SolarBody::moon ? "moon" : "planet";
+    case ObjectKind::smallBody:
+      return object.elements && object.elements->kind == SmallBodyKind::comet ? "comet" : "minor planet";
     case ObjectKind::place: break;
   }
   return "";
@@ -97,14 +103,22 @@ struct Candidate {
   std::optional<SolarBody> body;
   const NamedStar* star = nullptr;
   const DeepSkyObject* deepSky = nullptr;
+  std::shared_ptr<const SmallBodyElements> elements;
 
+  bool moving() const { return body || elements; }
   TypedObject typed() const {
+    if (elements) return smallBodyObject(elements);
     return body ? bodyObject(*body) : star != nullptr ? starObject(*star) : deepSkyObject(*deepSky);
+  }
+  std::string name() const {
+    if (elements) return smallBodyName(*elements);
+    return body ? std::string(bodyName(*body)) : star != nullptr ? std::string(star->name) : deepSkyName(*deepSky);
   }
   // The object as the night computes it (nightStar of typed()), without its
   // typed fields.
   Star nightPlace(const NightPlan& plan) const {
-    if (body) return Star{bodyName(*body), 0, 0, body};
+    if (body) return Star{bodyName(*body), 0, 0, body, std::nullopt};
+    if (elements) return Star{smallBodyName(*elements), 0, 0, std::nullopt, smallBodyOf(*elements)};
     TypedObject place;
     place.ra.value = star != nullptr ? star->ra : deepSky->ra;
     place.dec.value = star != nullptr ? star->dec : deepSky->dec;
@@ -121,17 +135,18 @@ struct Candidate {
   }
 };
 
-std::vector<Candidate> candidatesOf(const ListingRequest& listing, Instant from, Instant to) {
+std::vector<Candidate> candidatesOf(const ListingRequest& listing, Instant from, Instant to,
+                                    const std::vector<std::shared_ptr<const SmallBodyElements>>& elements) {
   std::vector<Candidate> found;
   if (asked(listing, Catalogue::planets)) {
     for (SolarBody body : solarBodies) {
       if (!bodyCovers(body, centuriesTtFromJ2000(from)) || !bodyCovers(body, centuriesTtFromJ2000(to))) continue;
-      if (typeAsked(listing, body == SolarBody::moon ? "moon" : "planet")) found.push_back({body, nullptr, nullptr});
+      if (typeAsked(listing, body == SolarBody::moon ? "moon" : "planet")) found.push_back({body, nullptr, nullptr, nullptr});
     }
   }
   if (asked(listing, Catalogue::stars) && typeAsked(listing, "star")) {
     for (const NamedStar& star : namedStars())
-      if (bright(listing, star.magnitude)) found.push_back({std::nullopt, &star, nullptr});
+      if (bright(listing, star.magnitude)) found.push_back({std::nullopt, &star, nullptr, nullptr});
   }
   const bool messier = asked(listing, Catalogue::messier), ngc = asked(listing, Catalogue::ngc),
              ic = asked(listing, Catalogue::ic);
@@ -141,17 +156,21 @@ std::vector<Candidate> candidatesOf(const ListingRequest& listing, Instant from,
     for (const DeepSkyObject& o : table) {
       const bool in = (messier && o.messier != 0) || (ngc && o.designation.substr(0, 4) == "NGC ") ||
                       (ic && o.designation.substr(0, 3) == "IC ");
-      if (in && typeAsked(listing, o.type) && bright(listing, o.magnitude)) found.push_back({std::nullopt, nullptr, &o});
+      if (in && typeAsked(listing, o.type) && bright(listing, o.magnitude)) found.push_back({std::nullopt, nullptr, &o, nullptr});
     }
   }
+  // The elements files' bodies were screened as they were read
+  // (elements_files.h).
+  if (asked(listing, Catalogue::elements))
+    for (const auto& e : elements) found.push_back({std::nullopt, nullptr, nullptr, e});
   return found;
 }
 
 }  // namespace
 
-std::vector<TypedObject> catalogueObjects(const ListingRequest& listing, Instant from, Instant to) {
+std::vector<TypedObject> catalogueObjects(const NightRequest& request, Instant from, Instant to) {
   std::vector<TypedObject> objects;
-  for (const Candidate& c : candidatesOf(listing, from, to)) objects.push_back(c.typed());
+  for (const Candidate& c : candidatesOf(request.listing, from, to, request.listedElements)) objects.push_back(c.typed());
   return objects;
 }
 
@@ -163,7 +182,8 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   NightPlan base = planNight(shared);
 
   std::vector<Candidate> candidates =
-      candidatesOf(listing, static_cast<Instant>(base.searchStart), static_cast<Instant>(base.searchEnd));
+      candidatesOf(listing, static_cast<Instant>(base.searchStart), static_cast<Instant>(base.searchEnd),
+                   night.request.listedElements);
   // Only the objects that may have a window long enough are computed.
   const double least = listing.minWindowHours * 3600;
   std::vector<Candidate> kept;
@@ -184,9 +204,9 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const ObjectNight& o = base.sky.objects[i];
     ListedObject& entry = entries[i];
-    entry.magnitude = kept[i].body ? (o.physics ? o.physics->magnitude : std::nullopt) : kept[i].magnitude();
+    entry.magnitude = kept[i].moving() ? (o.physics ? o.physics->magnitude : std::nullopt) : kept[i].magnitude();
     // A body's magnitude is known once its night is.
-    if (kept[i].body && !bright(listing, entry.magnitude)) continue;
+    if (kept[i].moving() && !bright(listing, entry.magnitude)) continue;
     double longest = -1;
     for (std::size_t w = 0; w < o.windows.size(); ++w) {
       const double length = o.windows[w].end - o.windows[w].start;
@@ -197,9 +217,7 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
     }
     if (longest < 0 || longest < least) continue;
     entry.hours = longest / 3600;
-    names[i] = kept[i].body ? std::string(bodyName(*kept[i].body))
-               : kept[i].star != nullptr ? std::string(kept[i].star->name)
-                                         : deepSkyName(*kept[i].deepSky);
+    names[i] = kept[i].name();
     order.push_back(i);
   }
   auto byName = [&](std::size_t a, std::size_t b) { return nameBefore(names[a], names[b]); };

@@ -36,9 +36,10 @@ std::string_view listingType(const TypedObject& object);
 // The candidates: every object of the catalogues asked for (an object in
 // two of them once), in the order planets, stars, deep sky (the table's
 // order), with the type asked for; and, for a fixed object, the magnitude
-// asked for (a body's is known only once its night is computed). Pluto is
-// left out of a night [from, to] its series does not cover.
-std::vector<TypedObject> catalogueObjects(const ListingRequest& listing, Instant from, Instant to);
+// asked for (a body's is known only once its night is computed); then the
+// elements files' bodies that were screened in (request.listedElements).
+// Pluto is left out of a night [from, to] its series does not cover.
+std::vector<TypedObject> catalogueObjects(const NightRequest& request, Instant from, Instant to);
 
 struct ListedObject {
   std::size_t window = 0;  // the longest window's index in its windows

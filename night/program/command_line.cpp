@@ -85,6 +85,10 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
+// Whether parseObject's reason is a name that no catalogue knows (which an
+// elements file may know).
+bool unknownName(std::string_view reason) { return reason.substr(0, 16) == "unknown object \""; }
+
 // NAME=RA,DEC, or the NAME of a body, a star or a deep-sky object
 // (resolveObjectName); false with the reason in error. The
 // place holds no '=', so the name is all before the last one and may hold
@@ -160,6 +164,7 @@ struct Parser {
   bool seen[24] = {};
   std::size_t objectOptions = 0;  // --object options read so far
   bool objectsGiven = false;      // --object or --objects given
+  bool withElements = false;      // --elements given: unknown names are left for its files
 };
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
@@ -231,7 +236,8 @@ bool takeObjectsFile(Parser& parser, std::string_view path, FileReader readFile)
   std::string text;
   if (readFile == nullptr || !readFile(std::string(path), text))
     return reject(parser, "--objects", std::string(path) + " cannot be read");
-  return parseObjectsText(text, path, parser.request.objects, parser.error);
+  return parseObjectsText(text, path, parser.request.objects, parser.error,
+                          parser.withElements ? &parser.request.pendingNames : nullptr);
 }
 
 // "a, b, c or d".
@@ -248,13 +254,15 @@ bool takeCatalogue(Parser& parser, std::string_view value) {
     if (std::find(catalogues.begin(), catalogues.end(), c) == catalogues.end()) catalogues.push_back(c);
   };
   if (foldedName(value) == "all") {
+    // The built-in catalogues; the elements files' bodies are asked for
+    // by name.
     for (Catalogue c : {Catalogue::planets, Catalogue::stars, Catalogue::messier, Catalogue::ngc, Catalogue::ic}) add(c);
     return true;
   }
   std::optional<Catalogue> catalogue = findCatalogue(value);
   if (!catalogue)
     return reject(parser, "--catalog", "unknown catalogue \"" + std::string(value) +
-                                           "\"; expected messier, ngc, ic, stars, planets or all");
+                                           "\"; expected messier, ngc, ic, stars, planets, elements or all");
   add(*catalogue);
   return true;
 }
@@ -315,10 +323,21 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     TypedObject object;
     std::string reason;
     ++parser.objectOptions;
-    if (!parseObject(value, object, reason))
-      return reject(parser, option, reason + " (the " + ordinal(parser.objectOptions) + " --object)");
+    const std::string after = " (the " + ordinal(parser.objectOptions) + " --object)";
+    if (!parseObject(value, object, reason)) {
+      if (!parser.withElements || !unknownName(reason)) return reject(parser, option, reason + after);
+      // Left for the elements files.
+      object.name = std::string(trimmed(value));
+      object.kind = ObjectKind::smallBody;
+      request.pendingNames.push_back({request.objects.size(), std::string(option) + ": ", after});
+    }
     if (request.objects.size() >= mostObjects) return reject(parser, option, "at most 100000 objects");
     request.objects.push_back(object);
+    return true;
+  }
+  if (option == "--elements") {
+    if (value.empty()) return reject(parser, option, "expected a file of comets' or minor planets' elements");
+    request.elementsFiles.emplace_back(value);
     return true;
   }
   if (option == "--objects") return takeObjectsFile(parser, value, readFile);
@@ -430,6 +449,9 @@ bool checkListing(Parser& parser) {
     return reject(parser, "--catalog", "lists whole catalogues; give --object and --objects without it");
   if (request.model == Model::calculator)
     return reject(parser, "--catalog", "lists the modern model's windows; --model calculator has none");
+  if (std::find(listing.catalogues.begin(), listing.catalogues.end(), Catalogue::elements) != listing.catalogues.end() &&
+      request.elementsFiles.empty())
+    return reject(parser, "--catalog", "elements lists the bodies of the elements files; give them with --elements FILE");
   return true;
 }
 
@@ -438,7 +460,7 @@ bool isOption(std::string_view option) {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
       "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
       "--help", "--version", "--list-stars", "--night", "--catalog", "--type", "--brighter-than",
-      "--min-window", "--sort", "--top"};
+      "--min-window", "--sort", "--top", "--elements"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
@@ -463,6 +485,10 @@ transit, setting and observing windows, and the sky at each step of the clock.
                            planet, the Moon, a star of --list-stars or a
                            deep-sky object (M 31, NGC 7000, Orion Nebula)
   --objects FILE           objects, one a line as --object (# comments)
+  --elements FILE          comets' and minor planets' elements in the Minor
+                           Planet Center's formats (CometEls.txt, MPCORB.DAT);
+                           --object then names them: 1P/Halley, C/2023 A3,
+                           (433) Eros, 2024 YR4; may be repeated
   --k K[,K...]             extinction coefficients, magnitudes per air mass
   --min-altitude DEG       windows: the object at least this high
   --max-airmass X          windows: the air mass at most X
@@ -480,11 +506,13 @@ transit, setting and observing windows, and the sky at each step of the clock.
 
 What is up tonight, instead of --object:
   --catalog NAME           every object of messier, ngc, ic, stars, planets
-                           (with the Moon) or all; may be repeated: those with
-                           a window tonight, one line each, longest first
+                           (with the Moon), elements (the bodies of
+                           --elements) or all (but elements); may be
+                           repeated: those with a window tonight, one line
+                           each, longest first
   --type TYPE              only this type (galaxy, open cluster, globular
                            cluster, planetary nebula, nebula, star, planet,
-                           moon, ...); may be repeated
+                           moon, comet, minor planet, ...); may be repeated
   --brighter-than MAG      only objects of magnitude MAG or brighter
   --min-window HOURS       the longest window at least this long (default 1)
   --sort ORDER             window (the default: longest first) or transit
@@ -523,7 +551,8 @@ std::string printableLine(std::string_view text) {
 }
 
 bool parseObjectsText(std::string_view text, std::string_view fileName,
-                      std::vector<TypedObject>& objects, std::string& error) {
+                      std::vector<TypedObject>& objects, std::string& error,
+                      std::vector<NightRequest::PendingName>* pending) {
   std::size_t lineNumber = 0, start = 0;
   // A byte-order mark, as editors on Windows save UTF-8, is not text.
   if (text.substr(0, 3) == "\xef\xbb\xbf") start = 3;
@@ -543,8 +572,14 @@ bool parseObjectsText(std::string_view text, std::string_view fileName,
     TypedObject object;
     std::string reason;
     if (!parseObject(content, object, reason)) {
-      error = printableLine(where) + reason;
-      return false;
+      if (pending == nullptr || !unknownName(reason)) {
+        error = printableLine(where) + reason;
+        return false;
+      }
+      // Left for the elements files.
+      object.name = std::string(content);
+      object.kind = ObjectKind::smallBody;
+      pending->push_back({objects.size(), printableLine(where), ""});
     }
     if (objects.size() >= mostObjects) {
       error = printableLine(where) + "at most 100000 objects";
@@ -558,6 +593,10 @@ bool parseObjectsText(std::string_view text, std::string_view fileName,
 CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, FileReader readFile) {
   Parser parser;
   bool ok = true;
+  // Names no catalogue knows wait for the elements files, wherever
+  // --elements stands.
+  for (std::string_view arg : args)
+    if (arg == "--elements" || arg.substr(0, 11) == "--elements=") parser.withElements = true;
   for (std::size_t i = 0; ok && i < args.size(); ++i) {
     std::string_view option = args[i];
     std::optional<std::string_view> value;

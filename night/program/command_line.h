@@ -27,8 +27,12 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args,
 
 // The objects of a file: one NAME=RA,DEC or a named star's NAME a line,
 // # comments and blank lines allowed. A bad line is named as file:line.
+// With pending, a name that no catalogue knows is kept as a pending
+// object (its index and where it stands added to pending), for the
+// elements files to resolve.
 bool parseObjectsText(std::string_view text, std::string_view fileName,
-                      std::vector<TypedObject>& objects, std::string& error);
+                      std::vector<TypedObject>& objects, std::string& error,
+                      std::vector<NightRequest::PendingName>* pending = nullptr);
 
 // What --help prints: every option on one line, and an example.
 std::string_view helpText();

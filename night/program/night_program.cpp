@@ -8,6 +8,7 @@
 #include "night/output/text_output.h"
 #include "night/output/tonight_output.h"
 #include "night/output/time_text.h"
+#include "night/plan/elements_files.h"
 #include "night/plan/night_plan.h"
 #include "night/plan/tonight_list.h"
 
@@ -31,7 +32,83 @@ int writeWhole(const NightPlatform& platform, std::string_view text) {
   return platform.writeOutput(text) ? nightWritten : nightOutputFailed;
 }
 
+// The elements files read for what the request needs (elements_files.h);
+// false with the rejection.
+struct ElementsFileRead {
+  ElementsReading* reading;
+  const std::string* file;
+  std::size_t lineNumber = 0;
+  std::string error;
+};
+
+bool takeLine(void* context, std::string_view line) {
+  auto& read = *static_cast<ElementsFileRead*>(context);
+  ++read.lineNumber;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > longestObjectsLine) {
+    read.error = *read.file + ":" + std::to_string(read.lineNumber) + ": a line of more than 1000 characters";
+    return false;
+  }
+  return takeElementsLine(*read.reading, *read.file, read.lineNumber, line, read.error);
+}
+
+bool readElementsFiles(ResolvedNight& night, const NightPlatform& platform, std::string& error) {
+  NightRequest& request = night.request;
+  // The listing's bodies are screened at the night's midnight, local mean
+  // time: close enough, with the screening's margin, to its middle.
+  const double midnight = static_cast<double>(daysFromCivil(night.date) + 1) * 86400 -
+                          request.longitude.value / 15 * 3600;
+  ElementsReading reading = startElementsReading(request, midnight);
+  for (const std::string& file : request.elementsFiles) {
+    startElementsFile(reading);
+    ElementsFileRead read{&reading, &file, 0, {}};
+    const bool opened = platform.readLines != nullptr && platform.readLines(file, &read, takeLine);
+    if (!read.error.empty()) {
+      error = read.error;
+      return false;
+    }
+    if (!opened) {
+      error = "--elements: " + file + " cannot be read";
+      return false;
+    }
+  }
+  return finishElementsReading(reading, request, error);
+}
+
 }  // namespace
+
+bool readOpenedLines(std::FILE* file, void* context, bool (*line)(void* context, std::string_view text)) {
+  if (file == nullptr) return false;
+  char buffer[1 << 16];
+  std::string pending;  // a line that runs on past the buffer
+  bool ok = true, going = true;
+  while (going) {
+    std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+    std::string_view chunk(buffer, count);
+    std::size_t start = 0;
+    while (going) {
+      std::size_t end = chunk.find('\n', start);
+      if (end == std::string_view::npos) break;
+      std::string_view text = chunk.substr(start, end - start);
+      if (!pending.empty()) {
+        pending.append(text);
+        going = line(context, pending);
+        pending.clear();
+      } else {
+        going = line(context, text);
+      }
+      start = end + 1;
+    }
+    // What is left of the buffer waits for the rest of its line; a line
+    // longer than any the caller takes is kept to a little beyond that.
+    if (going && start < count && pending.size() < (1u << 16)) pending.append(chunk.substr(start));
+    if (count < sizeof buffer) break;
+  }
+  if (going && !pending.empty()) going = line(context, pending);
+  if (std::ferror(file)) ok = false;
+  std::fclose(file);
+  return ok;
+}
 
 bool readOpenedFile(std::FILE* file, std::string& text) {
   constexpr std::size_t largest = 256u << 20;
@@ -82,6 +159,13 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
     return rejectWith(platform, std::string(night.request.date ? "--date: " : "tonight: ") +
                                     dateText(night.date) + " does not exist in " + night.zoneName +
                                     ": its clocks went from the day before to the day after");
+
+  // The comets and minor planets of the elements files that the request
+  // names or lists.
+  if (!night.request.elementsFiles.empty()) {
+    std::string error;
+    if (!readElementsFiles(night, platform, error)) return rejectWith(platform, error);
+  }
 
   // A body whose series ends before the night does (Pluto's).
   if (std::optional<SolarBody> body = uncoveredBody(night))

@@ -15,8 +15,13 @@
 
 namespace quelmaris::night {
 
+// Hands a file's lines (without their line ends) to line, in order, until
+// it returns false; false when the file cannot be read.
+using LineReader = bool (*)(const std::string& path, void* context, bool (*line)(void* context, std::string_view text));
+
 struct NightPlatform {
   FileReader readFile = nullptr;                       // an objects file, whole
+  LineReader readLines = nullptr;                      // an elements file, a line at a time
   bool (*writeOutput)(std::string_view text) = nullptr;  // standard output
   void (*writeError)(std::string_view line) = nullptr;   // standard error
   TimeZoneResult (*loadZone)(std::string_view name) = nullptr;
@@ -28,6 +33,10 @@ struct NightPlatform {
 // An opened objects file read whole and closed; false when reading failed
 // or the file is larger than any list of 100000 objects needs.
 bool readOpenedFile(std::FILE* file, std::string& text);
+
+// An opened file's lines handed to line and the file closed (readLines on
+// a stdio file): a 64 KiB buffer, whatever the file's length.
+bool readOpenedLines(std::FILE* file, void* context, bool (*line)(void* context, std::string_view text));
 
 // Exit statuses.
 inline constexpr int nightWritten = 0;

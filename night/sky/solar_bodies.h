@@ -58,7 +58,7 @@ Vec3 astrometricBody(const DateFrame& frame, SolarBody body);
 struct BodyPhysics {
   std::optional<double> magnitude;  // none where no formula holds
   double illuminatedFraction = 0;   // 0..1
-  double diameterArcsec = 0;        // apparent equatorial diameter
+  std::optional<double> diameterArcsec;  // apparent equatorial diameter; none: unknown (a small body)
   double elongationDegrees = 0;     // from the Sun, 0..180
   double distanceAu = 0;            // from the Earth's centre (light-time corrected)
   double sunDistanceAu = 0;         // from the Sun's centre

@@ -169,7 +169,7 @@ int main() {
       BodyPhysics p = bodyPhysics(frame, *body);
       std::printf("physics");
       print(p.magnitude);
-      std::printf(" %.9f %.6f %.9f %.12f %.12f %.9f\n", p.illuminatedFraction, p.diameterArcsec,
+      std::printf(" %.9f %.6f %.9f %.12f %.12f %.9f\n", p.illuminatedFraction, p.diameterArcsec.value_or(0),
                   p.elongationDegrees, p.distanceAu, p.sunDistanceAu, p.phaseAngleDegrees);
     } else if (command == "lst") {
       double t, longitude;

@@ -115,7 +115,7 @@ TEST(TonightList, HoldsExactlyTheCandidatesWithAWindowThatLong) {
     // Every candidate by the night's own code, none left out.
     ResolvedNight full = night;
     full.request.listing = ListingRequest{};
-    full.request.objects = catalogueObjects(night.request.listing, static_cast<Instant>(list->plan.searchStart),
+    full.request.objects = catalogueObjects(night.request, static_cast<Instant>(list->plan.searchStart),
                                             static_cast<Instant>(list->plan.searchEnd));
     NightPlan plan = planNight(full);
     std::set<std::string> expected;

@@ -1,0 +1,78 @@
+#include "night/sky/small_bodies.h"
+
+#include "night/numbers/double_math.h"
+#include "night/sky/topocentric.h"
+
+namespace quelmaris::night {
+namespace {
+
+constexpr double lightAuPerDay = 173.14463267424034;  // c = 299792.458 km/s, AU = 149597870.7 km
+constexpr double j2000Jd = 2451545.0;
+
+double log10Of(double x) { return naturalLogarithm(x) / 2.302585092994045684; }
+
+// The body at t - tau against the Earth at t, AU, FK5 J2000, as
+// solar_bodies.cpp does for a planet: three evaluations.
+Vec3 lightTimeCorrected(const DateFrame& frame, const SmallBody& body, Vec3& heliocentric) {
+  Vec3 p = heliocentricSmallBody(body, frame.T);
+  for (int i = 0; i < 2; ++i) {
+    double tauDays = norm(p - frame.earth.position) / lightAuPerDay;
+    p = heliocentricSmallBody(body, frame.T - tauDays / 36525.0);
+  }
+  heliocentric = p;
+  return p - frame.earth.position;
+}
+
+}  // namespace
+
+Vec3 heliocentricSmallBody(const SmallBody& body, double T) {
+  return heliocentricOrbitPosition(body.orbit, j2000Jd + T * 36525.0);
+}
+
+Vec3 astrometricSmallBody(const DateFrame& frame, const SmallBody& body) {
+  Vec3 heliocentric;
+  return astronomicalUnitKm * lightTimeCorrected(frame, body, heliocentric);
+}
+
+Vec3 apparentSmallBody(const DateFrame& frame, const SmallBody& body) {
+  Vec3 heliocentric;
+  Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
+  double distance = norm(geocentric);
+  return (distance * astronomicalUnitKm) * apparentDirection(frame, (1.0 / distance) * geocentric);
+}
+
+std::optional<double> smallBodyMagnitude(const SmallBody& body, double r, double delta, double phaseDegrees) {
+  if (!body.H) return std::nullopt;
+  if (body.comet) return *body.H + 5 * log10Of(delta) + 2.5 * body.G * log10Of(r);
+  const double half = phaseDegrees * degree / 2;
+  double tanHalf = sine(half) / cosine(half);
+  double phi1 = 0, phi2 = 0;
+  if (tanHalf <= 0) {
+    phi1 = phi2 = 1;
+  } else {
+    const double logTan = naturalLogarithm(tanHalf);
+    phi1 = exponential(-3.33 * exponential(0.63 * logTan));
+    phi2 = exponential(-1.87 * exponential(1.22 * logTan));
+  }
+  double magnitude = *body.H + 5 * log10Of(r * delta);
+  const double phase = (1 - body.G) * phi1 + body.G * phi2;
+  // Beyond about 150 degrees both phase functions vanish: no magnitude.
+  if (!(phase > 0)) return std::nullopt;
+  return magnitude - 2.5 * log10Of(phase);
+}
+
+BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body) {
+  Vec3 heliocentric;
+  Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
+  BodyPhysics physics;
+  physics.distanceAu = norm(geocentric);
+  physics.sunDistanceAu = norm(heliocentric);
+  double phase = angleBetween(heliocentric, geocentric);
+  physics.phaseAngleDegrees = phase / degree;
+  physics.illuminatedFraction = (1 + cosine(phase)) / 2;
+  physics.elongationDegrees = angleBetween(geocentric, -1.0 * frame.earth.position) / degree;
+  physics.magnitude = smallBodyMagnitude(body, physics.sunDistanceAu, physics.distanceAu, physics.phaseAngleDegrees);
+  return physics;
+}
+
+}  // namespace quelmaris::night
