@@ -54,6 +54,15 @@ def run_cases(scratch):
     dangling = os.path.join(scratch, "dangling.txt")
     os.symlink(os.path.join(scratch, "nowhere"), dangling)
     digits = "0." + "0" * 100000 + "1"
+    # Elements files: two comets of one name, a line cut in its eccentricity,
+    # a line of 300 MB with no line end, and lines of neither layout.
+    halley = b"0001P         1986 02 22.6950  0.598630  0.966503  112.1408   59.2191  162.1946  20220824   4.0  6.0  1P/Halley\n"
+    twins = write(scratch, "twins.txt",
+                  b"    CK22E030  2023 01 12.7863  1.112247  1.000278  145.8149  302.5540  109.1687  20220824   7.5  4.0  C/2022 E3 (ZTF)\n"
+                  b"    CK19L020  2019 04  1.7075  1.624922  0.934897   18.8122   12.5499  152.2089  20220824  16.0  4.0  C/2019 L2 (ZTF)\n")
+    cut = write(scratch, "cut.txt", halley + halley[:45] + b"\n")
+    endless = write(scratch, "endless.txt", halley + b"9" * (3 << 20))
+    neither = write(scratch, "neither.txt", halley + b"Vega=18.6156,38.7837\n")
 
     # (what, arguments, the start of the line after "quelmaris-night: ")
     cases = [
@@ -89,6 +98,22 @@ def run_cases(scratch):
         ("--top of 100000 digits", PLACE + ["--catalog", "ngc", "--top", "9" * 100000], "--top: "),
         ("a catalogue with an object", PLACE + ["--catalog", "messier", "--object", "Vega"], "--catalog: "),
         ("a filter without a catalogue", PLACE + ["--object", "Vega", "--top", "3"], "--top: "),
+        # Elements files: a line cut short or of neither layout named by its
+        # file and line, an unreadable file, a name of two bodies, a name
+        # of none, and --catalog elements without a file.
+        ("an elements line cut short", PLACE + ["--elements", cut, "--object", "Halley"], f"{cut}:2: expected "),
+        ("an elements line of neither layout", PLACE + ["--elements", neither, "--object", "Halley"],
+         f"{neither}:2: expected "),
+        ("an elements line without end", PLACE + ["--elements", endless, "--object", "Halley"], f"{endless}:2: "),
+        ("binary junk as an elements file", PLACE + ["--elements", junk, "--object", "Halley"], f"{junk}:"),
+        ("an elements file that cannot be opened", PLACE + ["--elements", dangling, "--object", "X"],
+         "--elements: "),
+        ("a directory as an elements file", PLACE + ["--elements", scratch, "--object", "X"], "--elements: "),
+        ("a name of two comets", PLACE + ["--elements", twins, "--object", "ZTF"],
+         '--object: "ZTF" is more than one object: C/2022 E3 (ZTF), C/2019 L2 (ZTF)'),
+        ("a name of no body", PLACE + ["--elements", twins, "--object", "C/2022 E4"],
+         '--object: unknown object "C/2022 E4"; nearest: C/2022 E3 (ZTF)'),
+        ("--catalog elements without --elements", PLACE + ["--catalog", "elements"], "--catalog: elements "),
         # Days the zones' calendars skipped, crossing the date line.
         ("a date Samoa skipped", ["--site", "-13.8,-172", "--zone", "Pacific/Apia", "--date", "2011-12-30"],
          "--date: 2011-12-30 does not exist in Pacific/Apia"),
