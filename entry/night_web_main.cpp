@@ -5,9 +5,13 @@
 // it belongs to; it calls quelmaris_night_run with the browser's clock, and
 // reads what the program wrote from the output and error buffers.
 // Zones come from the data built in (quelmaris_night_zones); --objects has
-// no files to read and is refused as an unreadable file.
+// no files to read and is refused as an unreadable file. Element lines
+// pasted into the page are the one file there is: the page writes them with
+// quelmaris_night_elements and passes --elements "pasted elements".
 //
 //   char* quelmaris_night_input(int size)   room for SIZE bytes of arguments
+//   char* quelmaris_night_elements(int size) room for SIZE bytes of element
+//                                           lines, the file "pasted elements"
 //   int   quelmaris_night_run(int size, double nowSeconds)
 //                                           the exit status (0, 1 or 2)
 //   const char* quelmaris_night_output() / int quelmaris_night_output_size()
@@ -35,6 +39,22 @@ std::string error;
 Seconds pageNow = 0;
 
 bool noFiles(const std::string&, std::string&) { return false; }
+
+std::string pastedElements;
+
+// The pasted element lines, the one file a page has.
+bool pastedLines(const std::string& path, void* context, bool (*line)(void* context, std::string_view text)) {
+  if (path != "pasted elements") return false;
+  const std::string_view all = pastedElements;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    if (!line(context, all.substr(start, end - start))) break;
+    start = end + 1;
+  }
+  return true;
+}
 
 bool writeToOutput(std::string_view text) {
   output.append(text);
@@ -74,6 +94,11 @@ EMSCRIPTEN_KEEPALIVE char* quelmaris_night_input(int size) {
   return input.data();
 }
 
+EMSCRIPTEN_KEEPALIVE char* quelmaris_night_elements(int size) {
+  pastedElements.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  return pastedElements.data();
+}
+
 EMSCRIPTEN_KEEPALIVE int quelmaris_night_run(int size, double nowSeconds) {
   output.clear();
   error.clear();
@@ -95,6 +120,7 @@ EMSCRIPTEN_KEEPALIVE int quelmaris_night_run(int size, double nowSeconds) {
 
   NightPlatform platform;
   platform.readFile = noFiles;
+  platform.readLines = pastedLines;
   platform.writeOutput = writeToOutput;
   platform.writeError = writeToError;
   platform.loadZone = zoneByName;

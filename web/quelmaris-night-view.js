@@ -43,6 +43,7 @@
     zone: $('nv-zone'),
     date: $('nv-date'),
     objects: $('nv-objects'),
+    elements: $('nv-elements'),
     k: $('nv-k'),
     minAltitude: $('nv-min-altitude'),
     maxAirmass: $('nv-max-airmass'),
@@ -65,6 +66,7 @@
   const state = {
     runs: 0,          // submits that have finished (drawn or refused)
     lastArgs: null,   // the arguments of the last run, without --format
+    lastElements: '', // the element lines it was given
     lastJson: null,   // the planner's JSON, as it wrote it
     lastText: null,   // the planner's text, as it wrote it
     lastSvg: null,    // the planner's SVG, as it wrote it
@@ -138,7 +140,9 @@
   }
 
   // Runs the planner with these arguments; { status, output, error }.
-  function runPlanner(module, args) {
+  function runPlanner(module, args, elements = '') {
+    const lines = new TextEncoder().encode(elements);
+    module.HEAPU8.set(lines, module._quelmaris_night_elements(lines.length));
     const bytes = encodeArguments(args);
     const pointer = module._quelmaris_night_input(bytes.length);
     module.HEAPU8.set(bytes, pointer);
@@ -187,6 +191,8 @@
     const request = {};
     for (const [name, field] of Object.entries(fields)) {
       if (name === 'objects') request.objects = objectLines(field.value);
+      // Element lines keep their columns: a comet's starts with blanks.
+      else if (name === 'elements') request.elements = field.value;
       else if (field.type === 'checkbox') request[name] = field.checked;
       else request[name] = trimmed(field.value);
     }
@@ -205,6 +211,7 @@
     if (request.height) site += `,${request.height}`;
     const args = ['--site', site, '--zone', request.zone || browserZone()];
     if (request.date) args.push('--date', request.date);
+    if (/\S/.test(request.elements || '')) args.push('--elements', 'pasted elements');
     if (request.catalog) {
       // A listing takes whole catalogues: the objects typed are kept in the
       // form, not planned.
@@ -233,7 +240,7 @@
   // The form showing a request (the select's first choice is the planner's
   // default, astronomical).
   function fillWith(request) {
-    const values = { ...request, objects: request.objects.join('\n') };
+    const values = { ...request, objects: request.objects.join('\n'), elements: request.elements || '' };
     values.dark = ['civil', 'nautical'].includes(request.dark) ? request.dark : '';
     // A catalogue the select does not have is still the planner's to
     // refuse: the request keeps it, the select shows none.
@@ -286,7 +293,7 @@
     const columns = 5 + request.objects.length * (5 + kCount);
     let rows = 1;
     if (columns <= mostCells) {
-      const probe = runPlanner(module, [...argumentsOf(request, '1440'), '--format', 'json']);
+      const probe = runPlanner(module, [...argumentsOf(request, '1440'), '--format', 'json'], request.elements);
       if (probe.status !== 0) return null;  // the same refusal follows
       let sun;
       try {
@@ -329,12 +336,12 @@
       return;
     }
     const args = argumentsOf(request);
-    const json = runPlanner(module, [...args, '--format', 'json']);
+    const json = runPlanner(module, [...args, '--format', 'json'], request.elements);
     if (json.status !== 0) {
       refuse(json.error || `The planner stopped with status ${json.status}.`);
       return;
     }
-    const text = runPlanner(module, [...args, '--format', 'text']);
+    const text = runPlanner(module, [...args, '--format', 'text'], request.elements);
     if (text.status !== 0) {
       refuse(text.error || `The planner stopped with status ${text.status}.`);
       return;
@@ -351,6 +358,7 @@
     }
     say('');
     state.lastArgs = args;
+    state.lastElements = request.elements || '';
     state.lastJson = json.output;
     state.lastText = text.output;
     state.night = night;
@@ -368,7 +376,7 @@
     const chart = $('nv-chart');
     const args = [...state.lastArgs, '--format', 'svg'];
     if (document.body.classList.contains('night')) args.push('--night');
-    const svg = runPlanner(module, args);
+    const svg = runPlanner(module, args, state.lastElements);
     if (svg.status !== 0) {
       chart.replaceChildren();
       say(svg.error);
@@ -558,7 +566,7 @@
   // -------------------------------------------------------------------------
   // Storage and links
 
-  const siteAndObjects = ['latitude', 'longitude', 'height', 'objects'];
+  const siteAndObjects = ['latitude', 'longitude', 'height', 'objects', 'elements'];
 
   // The form's site and objects, as typed.
   function keep() {

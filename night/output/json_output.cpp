@@ -46,7 +46,7 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
   {
     Members m{w};
     m.string("program", resolved.programVersion);
-    m.raw("schema", "2");
+    m.raw("schema", "3");
     m.raw("tzdata", resolved.tzdataVersion ? jsonString(*resolved.tzdataVersion) : "null");
   }
   writeText(w, "},\n  ");

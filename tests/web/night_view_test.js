@@ -263,6 +263,50 @@ test('a catalogue chosen: the planner\'s listing of what is up tonight, its line
     }
   });
 
+test('element lines pasted: comets and minor planets planned and listed as the native planner does from a file',
+  async () => {
+    const { page, problems } = await openNightView(chromium.browser);
+    try {
+      const lines = fs.readFileSync(path.join(top, 'tests', 'cross', 'night-elements'), 'utf8');
+      const file = path.join(fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'elements-')), 'elements.txt');
+      fs.writeFileSync(file, lines);
+      // Pasted as a whole: the lines keep their columns, a comet's leading
+      // blanks among them.
+      await page.$eval('#nv-elements', (field, text) => {
+        field.value = text;
+        field.dispatchEvent(new Event('input'));
+      }, lines);
+      const night = {
+        latitude: '31.96', longitude: '-111.6', height: '2096', zone: 'America/Phoenix', date: '2023-01-20',
+        objects: ['C/2022 E3', '(433) Eros'], k: '0.15', maxAirmass: '', step: '60', catalog: '',
+      };
+      await fillAndPlan(page, night);
+      const args = ['--site', '31.96,-111.6,2096', '--zone', 'America/Phoenix', '--date', '2023-01-20',
+        '--elements', file, '--object', 'C/2022 E3', '--object', '(433) Eros', '--k', '0.15', '--step', '60'];
+      let view = await page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
+      assert.equal(view.lastError, null, view.lastError);
+      const json = runNative([...args, '--format', 'json']);
+      assert.equal(json.status, 0, json.error);
+      assert.equal(view.lastJson, json.output);
+      assert.deepEqual(JSON.parse(view.lastJson).objects.map((o) => [o.name, o.type]),
+        [['C/2022 E3 (ZTF)', 'comet'], ['(433) Eros', 'minor planet']]);
+      assert.equal(view.lastSvg, runNative([...args, '--format', 'svg']).output);
+      await screenshot(page, 'night-view-elements.png', { fullPage: true });
+
+      // The pasted bodies listed.
+      await fillAndPlan(page, { catalog: 'elements', brighterThan: '14' });
+      view = await page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
+      const listing = runNative([...args.slice(0, 8), '--catalog', 'elements', '--brighter-than', '14', '--k', '0.15',
+        '--step', '60', '--format', 'json']);
+      assert.equal(listing.status, 0, listing.error);
+      assert.equal(view.lastJson, listing.output);
+      assert.ok(JSON.parse(listing.output).objects.length >= 1);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
 test('a browser that cannot inflate the programs: the terminal and the Night view say so, and nothing waits', async () => {
   const { page, problems } = await openNightView(chromium.browser, {
     before: (p) => p.evaluateOnNewDocument(() => {

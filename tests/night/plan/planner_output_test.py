@@ -174,7 +174,7 @@ def main():
                  "--object", "Capella=5:16:41.36,45:59:52.8", "--object", "Saturn", "--k", "0.2,0.3",
                  "--step", "30"])
     check_layout(doc, 2, "berlin")
-    check(doc["version"]["schema"] == 2, "schema 2")
+    check(doc["version"]["schema"] == 3, "schema 3")
     capella, saturn = doc["objects"]
     check(capella["place_at"] is None and capella["elongation"] is None, "a fixed object's body keys are null")
     check(saturn["place_at"] is not None and saturn["magnitude"] is not None, "Saturn's quantities")
