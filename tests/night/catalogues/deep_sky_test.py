@@ -9,6 +9,9 @@ unknown names refused with the three nearest names of all the catalogues,
 checked by an edit distance written here.
 
 Usage: deep_sky_test.py PATH_TO_QUELMARIS_NIGHT
+
+QUELMARIS_QUICK=1 takes every tenth row by its designation and numbers
+(the sanitizers' tier, whose numbers are the release build's).
 """
 import collections
 import json
@@ -31,6 +34,8 @@ TYPE_NAMES = {0: "star", 3: "open cluster", 4: "globular cluster", 5: "nebula",
 BODIES = ["Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon"]
 STARS = [line.split(",")[0] for line in ephem.stars.db.splitlines() if line.strip()]
 NIGHT = ["--site", "45,7", "--zone", "UTC", "--date", "2024-01-10", "--step", "1440"]
+
+QUICK = bool(os.environ.get("QUELMARIS_QUICK"))
 
 failures = []
 
@@ -148,12 +153,13 @@ def main():
 
     # Every row by its designation, and by its PGC and UGC numbers: the
     # table, written compactly by its generator, gives each row back whole.
-    got = plan_objects([r["designation"] for r in rows])
-    check(len(got) == len(rows), f"designations: {len(got)} objects for {len(rows)} rows")
-    for r, o in zip(rows, got):
+    every = rows[::10] if QUICK else rows
+    got = plan_objects([r["designation"] for r in every])
+    check(len(got) == len(every), f"designations: {len(got)} objects for {len(every)} rows")
+    for r, o in zip(every, got):
         check_place(r["designation"], o, r)
-    numbered = [(name, r) for r in rows for name in r["numbered"]]
-    check(len(numbered) > 13000, f"only {len(numbered)} PGC and UGC numbers")
+    numbered = [(name, r) for r in every for name in r["numbered"]]
+    check(len(numbered) > (1300 if QUICK else 13000), f"only {len(numbered)} PGC and UGC numbers")
     got = plan_objects([name for name, _ in numbered])
     check([o["name"] for o in got] == [r["shown"] for _, r in numbered], "PGC and UGC numbers: not their rows' objects")
 
