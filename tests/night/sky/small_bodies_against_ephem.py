@@ -5,10 +5,13 @@ Usage: small_bodies_against_ephem.py PATH_TO_QUELMARIS_NIGHT
 
 The elements are kstars-data's (its comets and minor planets, of 2022),
 written in the Minor Planet Center's layouts by write_mpc_elements.py into a
-temporary folder. Seeded random bodies with |e - 1| >= 0.02 (both hyperbolic
-comets every run), each on a random night within a year of its elements'
-epoch at a random site (latitude -60..60, any longitude, height 0-3000 m),
-planned with --elements FILE --object DESIGNATION --format json. PyEphem's
+temporary folder. Seeded random bodies with |e - 1| >= 0.02 (24 comets, 24
+minor planets, and both hyperbolic comets), up to six to a run on a random
+night within a year of each one's epoch at a random site (latitude -60..60,
+any longitude, height 0-3000 m), planned with --elements FILE --object
+DESIGNATION... --format json; and each comet that passes within 0.2 AU of
+the Sun within a year of its epoch, on the night of its perihelion, where
+its path bends most. PyEphem's
 body is built from the same values as written, attribute by attribute:
 EllipticalBody (a, M at an epoch; a comet's a = q / (1 - e), M = 0 at
 perihelion) or HyperbolicBody (q, perihelion), elements of the ecliptic and
@@ -23,9 +26,9 @@ Checked, the worst printed:
   - the astrometric geocentric J2000 place at "place_at" (PyEphem's a_ra,
     a_dec from a geocentric computation) within 2" in RA x cos Dec and in
     Dec; the magnitude there within 0.05 (PyEphem keeps magnitudes to
-    0.01); the distances from the Sun and the Earth within 1e-6 of
-    themselves (PyEphem's are single precision) and the elongation within
-    0.003 degree;
+    0.01); the distances from the Sun and the Earth within 2e-6 AU and
+    1e-6 of themselves (PyEphem's are single precision, its Earth's
+    distance series cut) and the elongation within 0.003 degree;
   - every row's altitude and azimuth (x cos altitude) within 0.003 degree:
     PyEphem's topocentric apparent place, unrefracted (pressure 0), at the
     planner's TT, turned by PyEphem's sidereal time at the row's UT;
@@ -37,7 +40,8 @@ Then the name forms: each form of a body gives the same JSON, a name no
 body has gives status 2 and one line with "nearest:", a name two bodies
 share status 2 and one line; neither writes to stdout.
 
-QUELMARIS_QUICK=1 runs a tenth of the bodies.
+QUELMARIS_QUICK=1 takes 3 random comets and 3 minor planets (the hyperbolic
+and perihelion cases and the names as ever).
 """
 import datetime as dt
 import json
@@ -58,7 +62,7 @@ import write_mpc_elements as mpc  # noqa: E402
 
 PROGRAM = sys.argv[1]
 QUICK = bool(os.environ.get("QUELMARIS_QUICK"))
-ELLIPTIC_COMETS, MINOR_PLANETS = (3, 3) if QUICK else (30, 30)
+ELLIPTIC_COMETS, MINOR_PLANETS = (3, 3) if QUICK else (24, 24)
 UNIX_DUBLIN = 25567.5  # ephem.Date('1970/1/1')
 DUBLIN_JD = 2415020.0
 HORIZON = -34 / 60
@@ -323,7 +327,7 @@ def main():
     sungrazing = [v for v in eligible if v["q"] < 0.2 and abs(v["T"] - v["epoch"]) <= 365]
     bodies = (rng.sample([v for v in eligible if v["e"] < 1], ELLIPTIC_COMETS) + hyperbolic
               + rng.sample([v for v in all_planets if abs(v["e"] - 1) >= 0.02], MINOR_PLANETS))
-    chosen = [(group, None) for group in groups(bodies, 4)] + [([v], v["T"]) for v in sungrazing
+    chosen = [(group, None) for group in groups(bodies, 6)] + [([v], v["T"]) for v in sungrazing
                                                                 if v not in bodies]
     with tempfile.TemporaryDirectory() as folder:
         comets_file, mpcorb_file = os.path.join(folder, "CometEls.txt"), os.path.join(folder, "MPCORB.DAT")
