@@ -421,13 +421,38 @@ Vec3 movingPlace(const NightSky::BodyGrid& grid, const Star& star, Instant t) {
 // bends little over a day (Mercury's, at its fastest, by under 0.004" from
 // the cubic at twelve hours: tests/unit/night/plan/moving_places_test.cpp),
 // and a quarter of the ephemeris's nodes halve the cost of its night. A
-// small body's grid is as fine as its distance asks: one that passes the
-// Earth closer than the Moon's orbit bends its path within hours.
+// small body's grid is as fine as its distances ask: one that passes the
+// Earth closer than the Moon's orbit bends its path within hours, and so
+// does one that passes close to the Sun (a comet at perihelion at 0.1 AU
+// from the Sun, 1 AU from the Earth, leaves the cubic at twelve hours by
+// 9", at 0.05 AU by 160"; at the steps below by under 0.3" from 0.01 AU).
 constexpr double planetStep = 12 * hour;
 
-double smallBodyStep(double distanceKm) {
-  const double au = distanceKm / astronomicalUnitKm;
-  return au >= 1 ? planetStep : au >= 0.1 ? 3 * hour : au >= 0.01 ? hour : hour / 4;
+double smallBodyStep(double distanceKm, double sunDistanceAu) {
+  const double au = distanceKm / astronomicalUnitKm, r = sunDistanceAu;
+  const double fromEarth = au >= 1 ? planetStep : au >= 0.1 ? 3 * hour : au >= 0.01 ? hour : hour / 4;
+  const double fromSun = r >= 0.3    ? planetStep
+                         : r >= 0.1  ? 3 * hour
+                         : r >= 0.03 ? hour
+                         : r >= 0.01 ? hour / 4
+                                     : hour / 12;
+  return std::min(fromEarth, fromSun);
+}
+
+// A small body's least distance from the Sun from one instant to another
+// (AU): its perihelion distance if it passes a perihelion between them,
+// else the nearer end's (away from perihelion the distance grows until
+// aphelion, then shrinks).
+double leastSunDistance(const SmallBody& body, Instant from, Instant to) {
+  const double T0 = centuriesTtFromJ2000(from), T1 = centuriesTtFromJ2000(to);
+  const Orbit& orbit = body.orbit;
+  double untilPerihelion = orbit.perihelionTime - (2451545 + 36525 * T0);  // days
+  if (orbit.e < 1) {
+    const double period = twoPi / gaussianGravitationalConstant * std::pow(orbit.q / (1 - orbit.e), 1.5);
+    untilPerihelion -= period * std::floor(untilPerihelion / period);
+  }
+  if (untilPerihelion >= 0 && untilPerihelion <= 36525 * (T1 - T0)) return orbit.q;
+  return std::min(norm(heliocentricSmallBody(body, T0)), norm(heliocentricSmallBody(body, T1)));
 }
 
 NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanceKm) {
@@ -439,7 +464,10 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
     for (const EphemerisNode& node : e.nodes) grid.nodes.push_back(Vec3{node.moon[0], node.moon[1], node.moon[2]});
     return grid;
   }
-  const double step = star.body ? planetStep : smallBodyStep(distanceKm);
+  const Instant last = e.start + static_cast<double>(e.nodes.size() - 1) * e.step;
+  const double step = star.body ? planetStep
+                                : smallBodyStep(distanceKm, leastSunDistance(*star.smallBody, e.start - planetStep,
+                                                                             last + planetStep));
   const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + step;
   grid.start = e.start - step;
   grid.step = step;
