@@ -37,6 +37,7 @@
 #include <cmath>
 
 #include "night/numbers/crossings.h"
+#include "night/numbers/double_math.h"
 #include "night/sky/apparent_place.h"
 #include "night/sky/delta_t.h"
 #include "night/sky/moon_position.h"
@@ -448,7 +449,7 @@ double leastSunDistance(const SmallBody& body, Instant from, Instant to) {
   const Orbit& orbit = body.orbit;
   double untilPerihelion = orbit.perihelionTime - (2451545 + 36525 * T0);  // days
   if (orbit.e < 1) {
-    const double period = twoPi / gaussianGravitationalConstant * std::pow(orbit.q / (1 - orbit.e), 1.5);
+    const double period = twoPi / gaussianGravitationalConstant * power(orbit.q / (1 - orbit.e), 1.5);
     untilPerihelion -= period * std::floor(untilPerihelion / period);
   }
   if (untilPerihelion >= 0 && untilPerihelion <= 36525 * (T1 - T0)) return orbit.q;
