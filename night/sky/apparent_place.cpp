@@ -7,8 +7,6 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr double lightAuPerDay = 173.14463267424034;  // c = 299792.458 km/s, AU = 149597870.7 km
-
 // The direction p seen from an observer moving at velocity beta (units of
 // c): p' = (p / gamma + (1 + p.beta / (1 + 1 / gamma)) beta) / (1 + p.beta).
 Vec3 aberrate(Vec3 p, Vec3 velocity) {

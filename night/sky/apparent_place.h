@@ -21,6 +21,25 @@ struct DateFrame {
 
 DateFrame dateFrame(double instant);
 
+// The speed of light, AU a day (c = 299792.458 km/s, AU = 149597870.7 km).
+inline constexpr double lightAuPerDay = 173.14463267424034;
+
+// A body of the Sun's at t - tau against the Earth at t, AU, FK5 J2000:
+// heliocentricAt(T) its place at T (Julian centuries of TT), returned for
+// t - tau in 'heliocentric', and the geocentric vector. Three evaluations:
+// at t, then twice at the light-time of the last (the third moves a
+// planet's place by under 0.001").
+template <class Place>
+Vec3 lightTimeCorrected(const DateFrame& frame, Place heliocentricAt, Vec3& heliocentric) {
+  Vec3 p = heliocentricAt(frame.T);
+  for (int i = 0; i < 2; ++i) {
+    double tauDays = norm(p - frame.earth.position) / lightAuPerDay;
+    p = heliocentricAt(frame.T - tauDays / 36525.0);
+  }
+  heliocentric = p;
+  return p - frame.earth.position;
+}
+
 // A unit direction of J2000 to its apparent direction of date (unit).
 Vec3 apparentDirection(const DateFrame& frame, Vec3 j2000);
 // The Sun's apparent geocentric place, true equator of date, AU.

@@ -6,21 +6,13 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr double lightAuPerDay = 173.14463267424034;  // c = 299792.458 km/s, AU = 149597870.7 km
 constexpr double j2000Jd = 2451545.0;
 
 double log10Of(double x) { return naturalLogarithm(x) / 2.302585092994045684; }
 
-// The body at t - tau against the Earth at t, AU, FK5 J2000, as
-// solar_bodies.cpp does for a planet: three evaluations.
+// The body at t - tau against the Earth at t (apparent_place.h).
 Vec3 lightTimeCorrected(const DateFrame& frame, const SmallBody& body, Vec3& heliocentric) {
-  Vec3 p = heliocentricSmallBody(body, frame.T);
-  for (int i = 0; i < 2; ++i) {
-    double tauDays = norm(p - frame.earth.position) / lightAuPerDay;
-    p = heliocentricSmallBody(body, frame.T - tauDays / 36525.0);
-  }
-  heliocentric = p;
-  return p - frame.earth.position;
+  return lightTimeCorrected(frame, [&body](double T) { return heliocentricSmallBody(body, T); }, heliocentric);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 namespace quelmaris::night {
 namespace {
 
-constexpr double lightAuPerDay = 173.14463267424034;  // c = 299792.458 km/s, AU = 149597870.7 km
-
 // Pluto from Meeus, Astronomical Algorithms (2nd ed., 1998), chapter 37,
 // table 37.A (after Goffin, Meeus & Steyaert): multiples of the mean
 // longitudes J, S, P of Jupiter, Saturn and Pluto, then the sine and
@@ -112,18 +110,9 @@ Mat3 transposed(const Mat3& a) {
   return t;
 }
 
-// The body at t - tau against the Earth at t, AU, FK5 J2000: the
-// heliocentric place of the body at t - tau (returned in 'heliocentric')
-// and the geocentric vector. Three evaluations: at t, then twice at the
-// light-time of the last (the third moves the place by under 0.001").
+// The body at t - tau against the Earth at t (apparent_place.h).
 Vec3 lightTimeCorrected(const DateFrame& frame, SolarBody body, Vec3& heliocentric) {
-  Vec3 p = heliocentricBody(body, frame.T);
-  for (int i = 0; i < 2; ++i) {
-    double tauDays = norm(p - frame.earth.position) / lightAuPerDay;
-    p = heliocentricBody(body, frame.T - tauDays / 36525.0);
-  }
-  heliocentric = p;
-  return p - frame.earth.position;
+  return lightTimeCorrected(frame, [body](double T) { return heliocentricBody(body, T); }, heliocentric);
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -30,7 +30,8 @@ SUN_KEYS = ["state", "set", "civil_dusk", "nautical_dusk", "astronomical_dusk",
             "astronomical_dawn", "nautical_dawn", "civil_dawn", "rise"]
 OBJECT_KEYS = ["name", "ra", "dec", "state", "rise", "rise_azimuth", "transit", "transit_altitude",
                "set", "set_azimuth", "windows", "kind", "type", "magnitude", "size", "place_at",
-               "illuminated_fraction", "diameter_arcsec", "elongation"]
+               "illuminated_fraction", "diameter_arcsec", "elongation", "sun_distance_au", "distance_au",
+               "designation", "elements_epoch", "elements_age_days"]
 WINDOW_KEYS = ["start", "end", "best", "best_airmass", "best_extinction"]
 ROW_KEYS = ["local", "utc", "lst", "sun_altitude", "moon_altitude", "objects"]
 ROW_OBJECT_KEYS = ["hour_angle", "altitude", "azimuth", "airmass", "transmissivity", "moon_distance"]
@@ -79,7 +80,7 @@ def check_layout(doc, ks, where):
         check(list(row) == ROW_KEYS, f"{where}: row keys")
         check(len(row["objects"]) == len(doc["objects"]), f"{where}: one entry per object")
         for o, entry in zip(row["objects"], doc["objects"]):
-            keys = MOVING_ROW_OBJECT_KEYS if entry["kind"] == "body" else ROW_OBJECT_KEYS
+            keys = MOVING_ROW_OBJECT_KEYS if entry["kind"] in ("body", "small body") else ROW_OBJECT_KEYS
             check(list(o) == keys, f"{where}: row object keys {list(o)}")
             check(len(o["transmissivity"]) == ks, f"{where}: one transmissivity per k")
             if o["altitude"] < 0:
