@@ -70,11 +70,19 @@ EphemerisNode ephemerisNode(Instant t) {
   return node;
 }
 
+// The ephemeris reaches 33 hours beyond the search span (its nodes at the
+// same instants as from - 12 h + i 3 h), so that it interpolates every
+// instant a moving object's culminations are sought at: 26 hours either
+// side of the middle of the night and the last culmination's steps, 30
+// hours beyond the span at most. Beyond it each instant would be computed
+// in full.
+constexpr double ephemerisMargin = 33 * hour;
+
 Ephemeris makeEphemeris(Instant from, Instant to) {
   Ephemeris e;
   e.step = 3 * hour;
-  e.start = from - 12 * hour;
-  int count = static_cast<int>(std::ceil((to - from + 24 * hour) / e.step)) + 1;
+  e.start = from - ephemerisMargin;
+  int count = static_cast<int>(std::ceil((to - from + 2 * ephemerisMargin) / e.step)) + 1;
   for (int i = 0; i < count; ++i) e.nodes.push_back(ephemerisNode(e.start + i * e.step));
   return e;
 }
@@ -430,7 +438,16 @@ double smallBodyStep(double distanceKm) {
   return au >= 1 ? planetStep : au >= 0.1 ? 3 * hour : au >= 0.01 ? hour : hour / 4;
 }
 
-NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanceKm) {
+// The date frames of a grid's nodes, which every grid of the same step
+// shares (its nodes are at the same instants): a frame holds the Earth of
+// VSOP87 and the precession and nutation, most of a node's cost.
+struct GridFrames {
+  double step = 0;
+  std::vector<DateFrame> frames;
+};
+
+NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanceKm,
+                            std::vector<GridFrames>& shared) {
   NightSky::BodyGrid grid;
   if (isMoon(star)) {
     // The Moon as a target is the header's Moon, node for node.
@@ -444,7 +461,14 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
   grid.start = e.start - step;
   grid.step = step;
   const int count = static_cast<int>(std::ceil((end - grid.start) / step)) + 1;
-  for (int j = 0; j < count; ++j) grid.nodes.push_back(apparentMoving(dateFrame(grid.start + j * step), star));
+  auto known = std::find_if(shared.begin(), shared.end(), [&](const GridFrames& f) { return f.step == step; });
+  if (known == shared.end()) {
+    GridFrames f{step, {}};
+    for (int j = 0; j < count; ++j) f.frames.push_back(dateFrame(grid.start + j * step));
+    known = shared.insert(shared.end(), std::move(f));
+  }
+  grid.nodes.reserve(static_cast<std::size_t>(count));
+  for (const DateFrame& frame : known->frames) grid.nodes.push_back(apparentMoving(frame, star));
   return grid;
 }
 
@@ -677,12 +701,13 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   night.objects.reserve(night.stars.size());
   // The objects' apparent places at the middle of the night; a moving
   // object's on the grid as well.
+  std::vector<GridFrames> gridFrames;
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
     Vec3 p;
     if (moves(star)) {
       p = apparentMoving(middleFrame, star);
-      night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p));
+      night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p), gridFrames);
     } else {
       p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
     }
@@ -704,6 +729,11 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
     if (star.smallBody) o.elementsAgeDays = night.middle / 86400 + 2440587.5 - star.smallBody->epoch;
     night.objects.push_back(std::move(o));
   }
+}
+
+std::optional<double> movingMagnitude(const NightSky& night, const Star& star) {
+  if (!moves(star)) return std::nullopt;
+  return movingPhysics(night.middleFrame, star).magnitude;
 }
 
 NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,
