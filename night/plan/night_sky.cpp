@@ -70,21 +70,34 @@ EphemerisNode ephemerisNode(Instant t) {
   return node;
 }
 
-// The ephemeris reaches 33 hours beyond the search span (its nodes at the
-// same instants as from - 12 h + i 3 h), so that it interpolates every
-// instant a moving object's culminations are sought at: 26 hours either
-// side of the middle of the night and the last culmination's steps, 30
-// hours beyond the span at most. Beyond it each instant would be computed
-// in full.
-constexpr double ephemerisMargin = 33 * hour;
-
 Ephemeris makeEphemeris(Instant from, Instant to) {
   Ephemeris e;
   e.step = 3 * hour;
-  e.start = from - ephemerisMargin;
-  int count = static_cast<int>(std::ceil((to - from + 2 * ephemerisMargin) / e.step)) + 1;
+  e.start = from - 12 * hour;
+  int count = static_cast<int>(std::ceil((to - from + 24 * hour) / e.step)) + 1;
   for (int i = 0; i < count; ++i) e.nodes.push_back(ephemerisNode(e.start + i * e.step));
   return e;
+}
+
+// A moving object's culminations are sought 26 hours either side of the
+// middle of the night, and the last one's steps a little further: 30 hours
+// beyond the search span at most, where the ephemeris, 12 hours beyond it,
+// would compute every instant in full. Once a moving object is added the
+// ephemeris is taken to 33 hours beyond the span, its new nodes on the
+// instants of the others, so that what it interpolated is unchanged.
+constexpr double movingReach = 33 * hour;
+
+void reachForMovingObjects(Ephemeris& e, Instant from, Instant to) {
+  const int before = static_cast<int>(std::ceil((e.start - (from - movingReach)) / e.step - 1e-9));
+  if (before > 0) {
+    std::vector<EphemerisNode> earlier;
+    for (int k = before; k >= 1; --k) earlier.push_back(ephemerisNode(e.start - k * e.step));
+    e.nodes.insert(e.nodes.begin(), earlier.begin(), earlier.end());
+    e.start -= before * e.step;
+  }
+  const Instant last = e.start + static_cast<double>(e.nodes.size() - 1) * e.step;
+  const int after = static_cast<int>(std::ceil((to + movingReach - last) / e.step - 1e-9));
+  for (int k = 1; k <= after; ++k) e.nodes.push_back(ephemerisNode(last + k * e.step));
 }
 
 // Cubic Lagrange weights of the nodes i-1..i+2 for t between nodes i and
@@ -702,6 +715,8 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   // The objects' apparent places at the middle of the night; a moving
   // object's on the grid as well.
   std::vector<GridFrames> gridFrames;
+  if (std::any_of(stars.begin(), stars.end(), [](const Star& star) { return moves(star); }))
+    reachForMovingObjects(night.ephemeris, night.searchStart, night.searchEnd);
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
     Vec3 p;
