@@ -42,7 +42,8 @@ def text(date):
 
 def write_night(lat, lon, zone, date, objects):
     """The night's events and each of objects' (name, body) pairs, as JSON
-    on stdout."""
+    on stdout. objects may be a function instead, given the observer at the
+    middle of the night, that returns the pairs."""
     noon_local = dt.datetime.combine(dt.date.fromisoformat(date), dt.time(12), zoneinfo.ZoneInfo(zone))
     noon = ephem.Date(noon_local.astimezone(dt.timezone.utc).replace(tzinfo=None))
     observer = ephem.Observer()
@@ -70,6 +71,9 @@ def write_night(lat, lon, zone, date, objects):
     middle = ephem.Date((sunset + sunrise) / 2) if sunset and sunrise else ephem.Date(noon + 0.5)
 
     observer.horizon = "-0:34"
+    if callable(objects):
+        observer.date = middle
+        objects = objects(observer)
     rows = []
     for name, body in objects:
         observer.date = middle

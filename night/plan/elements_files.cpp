@@ -24,13 +24,18 @@ bool mayBeBright(const ElementsReading& reading, const SmallBodyElements& e) {
   if (!reading.brighterThan) return true;
   if (!e.H) return false;
   const SmallBody body = smallBodyOf(e);
+  // Most of a file's minor planets are too faint wherever they are in
+  // their orbits: left out before their places are computed.
+  const double limit = *reading.brighterThan + screeningMargin;
+  const std::optional<double> least = leastSmallBodyMagnitude(body, reading.earthSunDistance);
+  if (least && *least > limit) return false;
   const Vec3 heliocentric = heliocentricSmallBody(body, reading.screenT);
   const Vec3 geocentric = heliocentric - reading.earth;
   const double r = norm(heliocentric), delta = norm(geocentric);
   if (!(r > 0) || !(delta > 0)) return false;
   const double phase = angleBetween(heliocentric, geocentric) / degree;
   const std::optional<double> magnitude = smallBodyMagnitude(body, r, delta, phase);
-  return magnitude && *magnitude <= *reading.brighterThan + screeningMargin;
+  return magnitude && *magnitude <= limit;
 }
 
 // Keeps the three nearest names of the files' bodies to a name no body
@@ -62,6 +67,7 @@ ElementsReading startElementsReading(const NightRequest& request, double screenA
   reading.types = request.listing.types;
   reading.screenT = centuriesTtFromJ2000(screenAt);
   reading.earth = earthHeliocentric(reading.screenT).position;
+  reading.earthSunDistance = norm(reading.earth);
   return reading;
 }
 

@@ -7,7 +7,9 @@
 //
 // The screening for --catalog elements with --brighter-than: each body's
 // magnitude at the screening instant from its geometric place (no light
-// time), kept when within half a magnitude of the limit; the listing then
+// time), kept when within half a magnitude of the limit (a minor planet
+// whose orbit alone keeps it fainter than that, leastSmallBodyMagnitude,
+// is left out without its place); the listing then
 // takes the magnitude of its night's middle, as for a planet.
 #pragma once
 
@@ -38,6 +40,7 @@ struct ElementsReading {
   std::vector<std::string> types;  // "comet", "minor planet"; empty: both
   double screenT = 0;              // Julian centuries of TT from J2000
   Vec3 earth;                      // the Earth at screenT, AU, FK5 J2000
+  double earthSunDistance = 0;     // its distance from the Sun, AU
   std::vector<std::shared_ptr<const SmallBodyElements>> listed;
   // The file now read.
   ElementsFileState file;

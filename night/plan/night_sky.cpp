@@ -80,6 +80,27 @@ Ephemeris makeEphemeris(Instant from, Instant to) {
   return e;
 }
 
+// A moving object's culminations are sought 26 hours either side of the
+// middle of the night, and the last one's steps a little further: 30 hours
+// beyond the search span at most, where the ephemeris, 12 hours beyond it,
+// would compute every instant in full. Once a moving object is added the
+// ephemeris is taken to 33 hours beyond the span, its new nodes on the
+// instants of the others, so that what it interpolated is unchanged.
+constexpr double movingReach = 33 * hour;
+
+void reachForMovingObjects(Ephemeris& e, Instant from, Instant to) {
+  const int before = static_cast<int>(std::ceil((e.start - (from - movingReach)) / e.step - 1e-9));
+  if (before > 0) {
+    std::vector<EphemerisNode> earlier;
+    for (int k = before; k >= 1; --k) earlier.push_back(ephemerisNode(e.start - k * e.step));
+    e.nodes.insert(e.nodes.begin(), earlier.begin(), earlier.end());
+    e.start -= before * e.step;
+  }
+  const Instant last = e.start + static_cast<double>(e.nodes.size() - 1) * e.step;
+  const int after = static_cast<int>(std::ceil((to + movingReach - last) / e.step - 1e-9));
+  for (int k = 1; k <= after; ++k) e.nodes.push_back(ephemerisNode(last + k * e.step));
+}
+
 // Cubic Lagrange weights of the nodes i-1..i+2 for t between nodes i and
 // i+1, or false when t is not inside the grid's interior.
 bool interpolationWeights(Instant start, double step, std::size_t count, Instant t, int& i, double w[4]) {
@@ -456,7 +477,16 @@ double leastSunDistance(const SmallBody& body, Instant from, Instant to) {
   return std::min(norm(heliocentricSmallBody(body, T0)), norm(heliocentricSmallBody(body, T1)));
 }
 
-NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanceKm) {
+// The date frames of a grid's nodes, which every grid of the same step
+// shares (its nodes are at the same instants): a frame holds the Earth of
+// VSOP87 and the precession and nutation, most of a node's cost.
+struct GridFrames {
+  double step = 0;
+  std::vector<DateFrame> frames;
+};
+
+NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanceKm,
+                            std::vector<GridFrames>& shared) {
   NightSky::BodyGrid grid;
   if (isMoon(star)) {
     // The Moon as a target is the header's Moon, node for node.
@@ -473,7 +503,14 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
   grid.start = e.start - step;
   grid.step = step;
   const int count = static_cast<int>(std::ceil((end - grid.start) / step)) + 1;
-  for (int j = 0; j < count; ++j) grid.nodes.push_back(apparentMoving(dateFrame(grid.start + j * step), star));
+  auto known = std::find_if(shared.begin(), shared.end(), [&](const GridFrames& f) { return f.step == step; });
+  if (known == shared.end()) {
+    GridFrames f{step, {}};
+    for (int j = 0; j < count; ++j) f.frames.push_back(dateFrame(grid.start + j * step));
+    known = shared.insert(shared.end(), std::move(f));
+  }
+  grid.nodes.reserve(static_cast<std::size_t>(count));
+  for (const DateFrame& frame : known->frames) grid.nodes.push_back(apparentMoving(frame, star));
   return grid;
 }
 
@@ -706,12 +743,15 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   night.objects.reserve(night.stars.size());
   // The objects' apparent places at the middle of the night; a moving
   // object's on the grid as well.
+  std::vector<GridFrames> gridFrames;
+  if (std::any_of(stars.begin(), stars.end(), [](const Star& star) { return moves(star); }))
+    reachForMovingObjects(night.ephemeris, night.searchStart, night.searchEnd);
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
     Vec3 p;
     if (moves(star)) {
       p = apparentMoving(middleFrame, star);
-      night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p));
+      night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p), gridFrames);
     } else {
       p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
     }
@@ -733,6 +773,11 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
     if (star.smallBody) o.elementsAgeDays = night.middle / 86400 + 2440587.5 - star.smallBody->epoch;
     night.objects.push_back(std::move(o));
   }
+}
+
+std::optional<double> movingMagnitude(const NightSky& night, const Star& star) {
+  if (!moves(star)) return std::nullopt;
+  return movingPhysics(night.middleFrame, star).magnitude;
 }
 
 NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,

@@ -165,6 +165,10 @@ NightSky computeSharedNight(const Site& site, const Constraints& constraints, In
 // night and the object alone, not on the others beside it.
 void addObjects(NightSky& night, const std::vector<Star>& stars);
 
+// A moving object's magnitude at the middle of the night, as addObjects
+// gives it in its physics; none for a fixed object or without one.
+std::optional<double> movingMagnitude(const NightSky& night, const Star& star);
+
 // Whether a fixed object may have a window of at least `seconds` tonight:
 // false only when it certainly has none (its windows estimated on a steady
 // rate of the sidereal time, good to well under a second, with a minute to

@@ -192,6 +192,9 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   stars.reserve(candidates.size());
   for (const Candidate& c : candidates) {
     Star star = c.nightPlace(base);
+    // A body too faint at the middle of the night is left out before its
+    // events are computed: its listed magnitude is the same one.
+    if (c.moving() && !bright(listing, movingMagnitude(base.sky, star))) continue;
     if (!mayHaveWindow(base.sky, star, least)) continue;
     stars.push_back(std::move(star));
     kept.push_back(c);

@@ -53,6 +53,12 @@ std::optional<double> smallBodyMagnitude(const SmallBody& body, double r, double
   return magnitude - 2.5 * log10Of(phase);
 }
 
+std::optional<double> leastSmallBodyMagnitude(const SmallBody& body, double observerSunDistance) {
+  const double q = body.orbit.q;
+  if (body.comet || !body.H || !(body.G >= 0 && body.G <= 1) || !(q > observerSunDistance)) return std::nullopt;
+  return *body.H + 5 * log10Of(q * (q - observerSunDistance));
+}
+
 BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body) {
   Vec3 heliocentric;
   Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);

@@ -45,6 +45,13 @@ Vec3 apparentSmallBody(const DateFrame& frame, const SmallBody& body);
 // and the phase angle (degrees); none without H.
 std::optional<double> smallBodyMagnitude(const SmallBody& body, double r, double delta, double phaseDegrees);
 
+// A magnitude the body is never brighter than, seen from anywhere at
+// observerSunDistance AU from the Sun, from its orbit alone: for a minor
+// planet with 0 <= G <= 1 (its phase term then never brightens it) whose
+// perihelion lies beyond that distance, H + 5 log(q (q - R)), since
+// r >= q and Delta >= r - R; none otherwise (no bound).
+std::optional<double> leastSmallBodyMagnitude(const SmallBody& body, double observerSunDistance);
+
 // Distances, phase, elongation and magnitude, geocentric; no diameter
 // (unknown).
 BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body);
