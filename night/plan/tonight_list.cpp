@@ -190,11 +190,18 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   std::vector<Star> stars;
   kept.reserve(candidates.size());
   stars.reserve(candidates.size());
+  // The candidates that pass the magnitude asked for: a moving body's is
+  // known only at the middle of the night.
+  std::size_t brightEnough = candidates.size();
   for (const Candidate& c : candidates) {
     Star star = c.nightPlace(base);
     // A body too faint at the middle of the night is left out before its
-    // events are computed: its listed magnitude is the same one.
-    if (c.moving() && !bright(listing, movingMagnitude(base.sky, star))) continue;
+    // events are computed, and is no candidate: its listed magnitude is the
+    // same one.
+    if (c.moving() && !bright(listing, movingMagnitude(base.sky, star))) {
+      --brightEnough;
+      continue;
+    }
     if (!mayHaveWindow(base.sky, star, least)) continue;
     stars.push_back(std::move(star));
     kept.push_back(c);
@@ -261,7 +268,7 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   list->plan = std::move(base);
   list->plan.sky = selectObjects(std::move(list->plan.sky), order);
   list->plan.resolved = &list->resolved;
-  list->candidates = candidates.size();
+  list->candidates = brightEnough;
   list->withWindow = withWindow;
   return list;
 }
