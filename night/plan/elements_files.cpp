@@ -38,13 +38,24 @@ bool mayBeBright(const ElementsReading& reading, const SmallBodyElements& e) {
   return magnitude && *magnitude <= limit;
 }
 
-// Keeps the three nearest names of the files' bodies to a name no body
-// matched, as nearestNames would rank them.
-void noteNearest(std::vector<ElementsReading::Near>& nearest, std::string_view folded, const std::string& name) {
-  const std::string other = foldedName(name);
-  const double score = static_cast<double>(editDistance(foldedName(folded), other)) /
-                       static_cast<double>(std::max<std::size_t>({folded.size(), other.size(), 1}));
+// The edit distance of two folded names over the longer's length, as
+// nearestNames ranks names.
+double nameScore(std::string_view folded, std::string_view other) {
+  return static_cast<double>(editDistance(folded, other)) /
+         static_cast<double>(std::max<std::size_t>({folded.size(), other.size(), 1}));
+}
+
+// Keeps the three nearest bodies of the files to a name no body matched,
+// by the nearest of the forms a body is named by (its designation, its
+// name, both), each given by its whole name.
+void noteNearest(std::vector<ElementsReading::Near>& nearest, std::string_view folded, const SmallBodyElements& e) {
+  double score = nameScore(folded, foldedSmallBodyName(e.designation));
+  if (!e.name.empty()) {
+    score = std::min(score, nameScore(folded, foldedSmallBodyName(e.name)));
+    score = std::min(score, nameScore(folded, foldedSmallBodyName(smallBodyName(e))));
+  }
   if (nearest.size() == 3 && score >= nearest.back().score) return;
+  const std::string name = smallBodyName(e);
   for (const ElementsReading::Near& n : nearest)
     if (n.name == name) return;
   auto at = std::upper_bound(nearest.begin(), nearest.end(), score,
@@ -86,6 +97,11 @@ bool takeElementsLine(ElementsReading& reading, std::string_view fileName, std::
     case ElementsLine::comet:
     case ElementsLine::minorPlanet: break;
   }
+  if (reading.nearestPass) {
+    for (std::size_t i = 0; i < reading.wanted.size(); ++i)
+      if (reading.matches[i].empty()) noteNearest(reading.nearest[i], reading.wanted[i], e);
+    return true;
+  }
   std::shared_ptr<const SmallBodyElements> kept;
   for (std::size_t i = 0; i < reading.wanted.size(); ++i) {
     if (namesSmallBody(e, reading.wanted[i])) {
@@ -95,8 +111,6 @@ bool takeElementsLine(ElementsReading& reading, std::string_view fileName, std::
       if (again) continue;
       if (!kept) kept = std::make_shared<const SmallBodyElements>(e);
       reading.matches[i].push_back(kept);
-    } else if (reading.matches[i].empty()) {
-      noteNearest(reading.nearest[i], reading.wanted[i], smallBodyName(e));
     }
   }
   if (reading.listing) {
@@ -114,6 +128,12 @@ bool takeElementsLine(ElementsReading& reading, std::string_view fileName, std::
   return true;
 }
 
+bool elementsNamesUnmatched(const ElementsReading& reading) {
+  for (const auto& m : reading.matches)
+    if (m.empty()) return true;
+  return false;
+}
+
 bool finishElementsReading(ElementsReading& reading, NightRequest& request, std::string& error) {
   for (std::size_t i = 0; i < request.pendingNames.size(); ++i) {
     const NightRequest::PendingName& pending = request.pendingNames[i];
@@ -122,11 +142,16 @@ bool finishElementsReading(ElementsReading& reading, NightRequest& request, std:
     if (found.empty()) {
       // The nearest of every catalogue's names and the files' bodies'.
       const std::string& typed = object.name;
-      std::vector<std::string> names;
-      for (const ElementsReading::Near& n : reading.nearest[i]) names.push_back(n.name);
-      std::vector<std::string_view> all = knownObjectNames();
-      for (const std::string& n : names) all.push_back(n);
-      error = pending.where + "unknown object \"" + typed + "\"" + nearestNamesText(typed, all) + pending.after;
+      std::vector<ElementsReading::Near> nearest = reading.nearest[i];
+      const std::string folded = foldedName(typed);
+      for (std::string_view name : nearestNames(typed, knownObjectNames()))
+        nearest.push_back({std::string(name), nameScore(folded, foldedName(name))});
+      std::stable_sort(nearest.begin(), nearest.end(),
+                       [](const ElementsReading::Near& a, const ElementsReading::Near& b) { return a.score < b.score; });
+      std::string names;
+      for (std::size_t k = 0; k < nearest.size() && k < 3; ++k) names += (k > 0 ? ", " : "") + nearest[k].name;
+      error = pending.where + "unknown object \"" + typed + "\"" + (names.empty() ? "" : "; nearest: " + names) +
+              pending.after;
       return false;
     }
     if (found.size() > 1) {

@@ -34,6 +34,10 @@ struct ElementsReading {
     double score = 0;
   };
   std::vector<std::vector<Near>> nearest;
+  // The second reading of the files, for the nearest names alone: made
+  // only when a name matched no body (the first reading keeps none, so
+  // that a file of 1.5 million lines costs no edit distances).
+  bool nearestPass = false;
   // --catalog elements.
   bool listing = false;
   std::optional<double> brighterThan;
@@ -58,6 +62,10 @@ void startElementsFile(ElementsReading& reading);
 // would hold more than 100000 bodies.
 bool takeElementsLine(ElementsReading& reading, std::string_view fileName, std::size_t lineNumber,
                       std::string_view line, std::string& error);
+
+// Whether a name matched no body of the files: they are then read again,
+// with nearestPass set, for the nearest names of its message.
+bool elementsNamesUnmatched(const ElementsReading& reading);
 
 // After the last file: the named bodies filled into the request's objects
 // and the listing's into listedElements; false with the rejection of the

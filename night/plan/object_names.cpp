@@ -132,7 +132,7 @@ bool namesSmallBody(const SmallBodyElements& e, std::string_view folded) {
   return rest == name;
 }
 
-bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error) {
+bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error, bool suggest) {
   if (std::optional<SolarBody> body = findSolarBody(typed)) {
     object = bodyObject(*body);
     return true;
@@ -143,7 +143,7 @@ bool resolveObjectName(std::string_view typed, TypedObject& object, std::string&
   }
   std::vector<const DeepSkyObject*> found = findDeepSky(typed);
   if (found.empty()) {
-    error = unknownObjectMessage(typed);
+    error = suggest ? unknownObjectMessage(typed) : "unknown object \"" + std::string(typed) + "\"";
     return false;
   }
   if (found.size() > 1) {

@@ -18,7 +18,9 @@ namespace quelmaris::night {
 // matches (`unknown object "X"; nearest: A, B, C`, the nearest names of
 // all the catalogues) or when a common name is shared (`"Eagle Nebula" is
 // more than one object: M 16, IC 4703`).
-bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error);
+// With suggest false, an unknown name's error is `unknown object "X"` alone,
+// for a caller that looks further (the elements files) before it refuses.
+bool resolveObjectName(std::string_view typed, TypedObject& object, std::string& error, bool suggest = true);
 
 // An object of each catalogue as a name typed for it resolves: the same
 // record whether it is named or taken with its whole catalogue (--catalog).

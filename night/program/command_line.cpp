@@ -90,10 +90,10 @@ bool validUtf8(std::string_view text) {
 bool unknownName(std::string_view reason) { return reason.substr(0, 16) == "unknown object \""; }
 
 // NAME=RA,DEC, or the NAME of a body, a star or a deep-sky object
-// (resolveObjectName); false with the reason in error. The
+// (resolveObjectName, its nearest names only when suggest); false with the reason in error. The
 // place holds no '=', so the name is all before the last one and may hold
 // '=' itself.
-bool parseObject(std::string_view text, TypedObject& object, std::string& error) {
+bool parseObject(std::string_view text, TypedObject& object, std::string& error, bool suggest) {
   std::size_t equals = text.rfind('=');
   std::string_view name = trimmed(text.substr(0, equals));
   if (equals == std::string_view::npos && (name.empty() || text.find(',') != std::string_view::npos)) {
@@ -112,7 +112,7 @@ bool parseObject(std::string_view text, TypedObject& object, std::string& error)
       return false;
     }
   }
-  if (equals == std::string_view::npos) return resolveObjectName(name, object, error);
+  if (equals == std::string_view::npos) return resolveObjectName(name, object, error, suggest);
   std::vector<std::string_view> place = split(text.substr(equals + 1), ',');
   if (name.empty() || place.size() != 2) {
     error = "expected NAME=RA,DEC";
@@ -324,7 +324,7 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     std::string reason;
     ++parser.objectOptions;
     const std::string after = " (the " + ordinal(parser.objectOptions) + " --object)";
-    if (!parseObject(value, object, reason)) {
+    if (!parseObject(value, object, reason, !parser.withElements)) {
       if (!parser.withElements || !unknownName(reason)) return reject(parser, option, reason + after);
       // Left for the elements files.
       object.name = std::string(trimmed(value));
@@ -571,7 +571,7 @@ bool parseObjectsText(std::string_view text, std::string_view fileName,
     if (content.empty() || content[0] == '#') continue;
     TypedObject object;
     std::string reason;
-    if (!parseObject(content, object, reason)) {
+    if (!parseObject(content, object, reason, pending == nullptr)) {
       if (pending == nullptr || !unknownName(reason)) {
         error = printableLine(where) + reason;
         return false;

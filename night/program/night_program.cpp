@@ -59,18 +59,23 @@ bool readElementsFiles(ResolvedNight& night, const NightPlatform& platform, std:
   const double midnight = static_cast<double>(daysFromCivil(night.date) + 1) * 86400 -
                           request.longitude.value / 15 * 3600;
   ElementsReading reading = startElementsReading(request, midnight);
-  for (const std::string& file : request.elementsFiles) {
-    startElementsFile(reading);
-    ElementsFileRead read{&reading, &file, 0, {}};
-    const bool opened = platform.readLines != nullptr && platform.readLines(file, &read, takeLine);
-    if (!read.error.empty()) {
-      error = read.error;
-      return false;
+  // A second reading, for the nearest names, only when a name is unknown.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& file : request.elementsFiles) {
+      startElementsFile(reading);
+      ElementsFileRead read{&reading, &file, 0, {}};
+      const bool opened = platform.readLines != nullptr && platform.readLines(file, &read, takeLine);
+      if (!read.error.empty()) {
+        error = read.error;
+        return false;
+      }
+      if (!opened) {
+        error = "--elements: " + file + " cannot be read";
+        return false;
+      }
     }
-    if (!opened) {
-      error = "--elements: " + file + " cannot be read";
-      return false;
-    }
+    if (!elementsNamesUnmatched(reading)) break;
+    reading.nearestPass = true;
   }
   return finishElementsReading(reading, request, error);
 }
