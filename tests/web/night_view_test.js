@@ -688,7 +688,8 @@ test('a link shows its night and leaves the site and objects kept in the browser
     assert.equal(await page.evaluate(() => window.quelmarisNightView.lastError), null);
     const stored = () => page.evaluate(() => localStorage.getItem('quelmaris-night-form'));
     const kept = await stored();
-    assert.deepEqual(JSON.parse(kept), { latitude: '52.52', longitude: '13.405', height: '', objects: 'Deneb\nAltair' });
+    assert.deepEqual(JSON.parse(kept),
+      { latitude: '52.52', longitude: '13.405', height: '', objects: 'Deneb\nAltair', elements: '' });
 
     // Someone's link: its night, its site and objects in the form, and the
     // storage as it was.
@@ -710,7 +711,7 @@ test('a link shows its night and leaves the site and objects kept in the browser
     await page.click('#nv-plan');
     await waitForRuns(page, 2);
     assert.deepEqual(JSON.parse(await stored()),
-      { latitude: '40.4461', longitude: '-79.9822', height: '300', objects: 'Vega' });
+      { latitude: '40.4461', longitude: '-79.9822', height: '300', objects: 'Vega', elements: '' });
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
