@@ -3,6 +3,7 @@
 #include "night/catalogues/named_stars.h"
 #include "night/output/json_writer.h"
 #include "night/output/time_text.h"
+#include "night/plan/object_names.h"
 #include "night/plan/tonight_list.h"
 
 namespace quelmaris::night {
@@ -112,8 +113,7 @@ constexpr int catalogueDecimals = 2;
 // What the object is: its kind, and a deep-sky object's type, magnitude
 // and size [major, minor] in arcminutes (a star's magnitude too).
 void writeObjectKind(Members& m, const TypedObject& object, std::optional<double> bodyMagnitude) {
-  static constexpr std::string_view kinds[] = {"place", "star", "deep sky", "body", "small body"};
-  m.string("kind", kinds[static_cast<int>(object.kind)]);
+  m.string("kind", objectKindName(object.kind));
   const DeepSkyObject* deepSky = object.deepSky;
   m.raw("type", deepSky != nullptr      ? jsonString(deepSky->type)
                 : object.elements != nullptr ? jsonString(listingType(object))

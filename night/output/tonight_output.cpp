@@ -7,6 +7,7 @@
 #include "night/output/csv_output.h"
 #include "night/output/text_output.h"
 #include "night/output/time_text.h"
+#include "night/plan/object_names.h"
 
 namespace quelmaris::night {
 namespace {
@@ -123,7 +124,6 @@ bool writeTonightText(const TonightList& list, OutputWriter& w) {
 bool writeTonightCsv(const TonightList& list, OutputWriter& w) {
   const NightPlan& plan = list.plan;
   writeText(w, "name,kind,type,magnitude,ra,dec,rise,transit,set,window_start,window_end,best,best_airmass,hours\r\n");
-  static constexpr std::string_view kinds[] = {"place", "star", "deep sky", "body"};
   auto instant = [&](std::optional<Instant> t) { return t ? localText(localTime(plan, *t)) : std::string(); };
   auto number = [](std::optional<double> value, int decimals) {
     return value ? numberText(value, decimals) : std::string();
@@ -134,8 +134,8 @@ bool writeTonightCsv(const TonightList& list, OutputWriter& w) {
     const ObjectNight& o = plan.sky.objects[i];
     const Window& window = o.windows[entry.window];
     // A body's magnitude to its JSON's places, a catalogue's to its own.
-    const int magnitudeDecimals = objects[i].body ? 3 : 2;
-    writeText(w, csvField(objects[i].name) + "," + std::string(kinds[static_cast<int>(objects[i].kind)]) + "," +
+    const int magnitudeDecimals = moves(objects[i]) ? 3 : 2;
+    writeText(w, csvField(objects[i].name) + "," + std::string(objectKindName(objects[i].kind)) + "," +
                      csvField(listingType(objects[i])) + "," + number(entry.magnitude, magnitudeDecimals) + "," +
                      numberText(objectRa(plan, i), raDecimals) + "," + numberText(objectDec(plan, i), placeDecimals) +
                      "," + instant(o.rise) + "," + instant(o.transit) + "," + instant(o.set) + "," +

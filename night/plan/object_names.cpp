@@ -38,6 +38,17 @@ std::string unknownObjectMessage(std::string_view typed) {
   return "unknown object \"" + std::string(typed) + "\"" + nearestNamesText(typed, knownObjectNames());
 }
 
+std::string_view objectKindName(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::place: return "place";
+    case ObjectKind::star: return "star";
+    case ObjectKind::deepSky: return "deep sky";
+    case ObjectKind::body: return "body";
+    case ObjectKind::smallBody: return "small body";
+  }
+  return "";
+}
+
 TypedObject bodyObject(SolarBody body) {
   TypedObject object;
   object.name = bodyName(body);

@@ -41,6 +41,10 @@ SmallBody smallBodyOf(const SmallBodyElements& elements);
 bool namesSmallBody(const SmallBodyElements& elements, std::string_view folded);
 std::string foldedSmallBodyName(std::string_view typed);
 
+// What a typed object is, as the outputs name it: "place", "star",
+// "deep sky", "body" or "small body".
+std::string_view objectKindName(ObjectKind kind);
+
 // The names of the bodies, the named stars and the deep sky, for the
 // nearest names to one that none has.
 const std::vector<std::string_view>& knownObjectNames();

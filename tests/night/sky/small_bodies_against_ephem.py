@@ -309,6 +309,25 @@ def check_names(comets_file, mpcorb_file):
             if result.returncode != 0 or result.stdout != first.stdout:
                 failures.append(f"{name} gives other JSON than {forms[0]} (status {result.returncode}, "
                                 f"{result.stderr.strip()!r})")
+    # The listing of both files in every format: the same bodies, named and
+    # kinded alike in JSON and CSV, and in the text and the chart.
+    listing = ["--site", "52.5,13.4,40", "--zone", "UTC", "--date", "2022-11-20", "--elements", comets_file,
+               "--elements", mpcorb_file, "--catalog", "elements", "--brighter-than", "11", "--top", "8"]
+    outputs = {f: run(listing + ["--format", f]) for f in ["json", "csv", "text", "svg"]}
+    if any(r.returncode != 0 for r in outputs.values()):
+        failures.append("listing: " + "; ".join(f"{f} status {r.returncode} {r.stderr.strip()!r}"
+                                                for f, r in outputs.items()))
+    else:
+        listed = [(o["name"], o["kind"], o["type"]) for o in json.loads(outputs["json"].stdout)["objects"]]
+        rows = [line.split(",") for line in outputs["csv"].stdout.splitlines()[1:]]
+        if not listed or any(kind != "small body" or kind_type not in ("comet", "minor planet")
+                             for _, kind, kind_type in listed):
+            failures.append(f"listing JSON: {listed}")
+        if [(r[0].strip('"'), r[1], r[2]) for r in rows] != listed:
+            failures.append(f"listing CSV: {rows[:3]} against JSON {listed[:3]}")
+        for name, _, _ in listed:
+            if name[:11] not in outputs["text"].stdout:
+                failures.append(f"listing text: {name} missing")
     for name, words in [("Halleyy Comet", "nearest:"), ("Halley", "more than one object")]:
         result = night(name, both)
         if not (result.returncode == 2 and result.stdout == "" and result.stderr.count("\n") == 1
