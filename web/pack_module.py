@@ -27,6 +27,8 @@ import base64
 import gzip
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 Z85 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#"
@@ -65,7 +67,15 @@ def main(argv):
         return 1
     with open(wasm_path, "rb") as file:
         wasm = file.read()
-    compressed = gzip.compress(wasm, compresslevel=9, mtime=0)
+    # Zopfli's deflate: 3 % smaller than zlib's best, read by every gzip
+    # reader (DecompressionStream among them); the gzip header without a
+    # time or a name, as zlib's below.
+    zopfli = shutil.which("zopfli")
+    if zopfli:
+        compressed = subprocess.run([zopfli, "--gzip", "-c", wasm_path], check=True, capture_output=True).stdout
+    else:
+        sys.stderr.write("pack_module.py: no zopfli (Debian's zopfli), zlib's deflate instead: a larger page\n")
+        compressed = gzip.compress(wasm, compresslevel=9, mtime=0)
     if in_base64:
         name, text, packed = "wasmGzipBase64", "base64", base64.b64encode(compressed).decode("ascii")
     else:
