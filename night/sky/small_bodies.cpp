@@ -62,13 +62,7 @@ std::optional<double> leastSmallBodyMagnitude(const SmallBody& body, double obse
 BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body) {
   Vec3 heliocentric;
   Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
-  BodyPhysics physics;
-  physics.distanceAu = norm(geocentric);
-  physics.sunDistanceAu = norm(heliocentric);
-  double phase = angleBetween(heliocentric, geocentric);
-  physics.phaseAngleDegrees = phase / degree;
-  physics.illuminatedFraction = (1 + cosine(phase)) / 2;
-  physics.elongationDegrees = angleBetween(geocentric, -1.0 * frame.earth.position) / degree;
+  BodyPhysics physics = bodyGeometry(frame, heliocentric, geocentric);
   physics.magnitude = smallBodyMagnitude(body, physics.sunDistanceAu, physics.distanceAu, physics.phaseAngleDegrees);
   return physics;
 }

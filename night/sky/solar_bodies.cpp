@@ -273,6 +273,17 @@ std::optional<double> visualMagnitude(SolarBody body, const MagnitudeGeometry& g
   return std::nullopt;
 }
 
+BodyPhysics bodyGeometry(const DateFrame& frame, Vec3 heliocentric, Vec3 geocentric) {
+  BodyPhysics physics;
+  physics.distanceAu = norm(geocentric);
+  physics.sunDistanceAu = norm(heliocentric);
+  double phase = angleBetween(heliocentric, geocentric);
+  physics.phaseAngleDegrees = phase / degree;
+  physics.illuminatedFraction = (1 + cosine(phase)) / 2;
+  physics.elongationDegrees = angleBetween(geocentric, -1.0 * frame.earth.position) / degree;
+  return physics;
+}
+
 BodyPhysics bodyPhysics(const DateFrame& frame, SolarBody body) {
   Vec3 heliocentric, geocentric;  // AU, FK5 J2000
   if (body == SolarBody::moon) {
@@ -281,13 +292,7 @@ BodyPhysics bodyPhysics(const DateFrame& frame, SolarBody body) {
   } else {
     geocentric = lightTimeCorrected(frame, body, heliocentric);
   }
-  BodyPhysics physics;
-  physics.distanceAu = norm(geocentric);
-  physics.sunDistanceAu = norm(heliocentric);
-  double phase = angleBetween(heliocentric, geocentric);
-  physics.phaseAngleDegrees = phase / degree;
-  physics.illuminatedFraction = (1 + cosine(phase)) / 2;
-  physics.elongationDegrees = angleBetween(geocentric, -1.0 * frame.earth.position) / degree;
+  BodyPhysics physics = bodyGeometry(frame, heliocentric, geocentric);
   physics.diameterArcsec = 2 * arcSine(radiusKm(body) / (physics.distanceAu * astronomicalUnitKm)) / arcsecond;
 
   MagnitudeGeometry g;

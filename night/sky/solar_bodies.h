@@ -67,6 +67,11 @@ struct BodyPhysics {
 
 BodyPhysics bodyPhysics(const DateFrame& frame, SolarBody body);
 
+// What every body's physics shares, from its heliocentric and geocentric
+// places (AU, FK5 J2000): the distances, the phase angle, the illuminated
+// fraction and the elongation (no diameter, no magnitude).
+BodyPhysics bodyGeometry(const DateFrame& frame, Vec3 heliocentric, Vec3 geocentric);
+
 // What a magnitude formula takes: distances (AU), the phase angle, the
 // planetocentric latitudes of the sub-solar and sub-Earth points on
 // Saturn's ring plane (Saturn) or Uranus's planetographic ones (Uranus),

@@ -4,6 +4,8 @@
 // their ranges) and a designation; a blank line alone is skipped.
 #pragma once
 
+#include "fuzz_checks.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,14 +14,6 @@
 #include "night/catalogues/orbital_elements.h"
 
 namespace quelmaris::night::fuzz {
-
-inline void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-inline bool within(double value, double low, double high) {
-  return std::isfinite(value) && value >= low && value <= high;
-}
 
 inline ElementsLine readAndCheck(std::string_view line, SmallBodyElements& out) {
   std::string error = "stale";

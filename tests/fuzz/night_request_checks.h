@@ -3,6 +3,8 @@
 // or request holds only values the planner can compute with.
 #pragma once
 
+#include "fuzz_checks.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,14 +13,6 @@
 #include "night/program/command_line.h"
 
 namespace quelmaris::night::fuzz {
-
-inline void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-inline bool within(double value, double low, double high) {
-  return std::isfinite(value) && value >= low && value <= high;
-}
 
 // "<file>:<line>: " at the start of error, the file being fileName.
 inline bool startsWithFileLine(std::string_view error, std::string_view fileName) {
