@@ -29,7 +29,7 @@ TEST(MovingPlaces, GridInterpolationIsFarUnderAnArcsecond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(bodyName(c.body));
     Constraints constraints;
-    Star star{bodyName(c.body), 0, 0, c.body};
+    Star star{bodyName(c.body), 0, 0, c.body, std::nullopt};
     NightSky night = computeNight(Site{51.5, 0, 0}, {star}, constraints, c.noon, c.noon + 86400, c.noon + 43200,
                                   c.noon + 43200);
     double worst = 0;

@@ -34,7 +34,9 @@ TEST(LeastSmallBodyMagnitude, NeverAboveTheMagnitudeAnywhereInTheOrbit) {
       const Vec3 seen = p - observer;
       const double r = norm(p), delta = norm(seen);
       const std::optional<double> m = smallBodyMagnitude(body, r, delta, angleBetween(p, seen) / degree);
-      if (m) ASSERT_GE(*m, *least) << "q " << body.orbit.q << ", day " << day;
+      if (m) {
+        ASSERT_GE(*m, *least) << "q " << body.orbit.q << ", day " << day;
+      }
     }
   }
 }
