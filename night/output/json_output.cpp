@@ -7,51 +7,21 @@
 #include "night/plan/tonight_list.h"
 
 namespace quelmaris::night {
-namespace {
-
-// The members of one JSON object, written in the order they are added.
-struct Members {
-  OutputWriter& w;
-  bool first = true;
-
-  void key(std::string_view name) {
-    writeText(w, first ? "" : ", ");
-    first = false;
-    writeText(w, jsonString(name));
-    writeText(w, ": ");
-  }
-  void raw(std::string_view name, std::string_view text) {
-    key(name);
-    writeText(w, text);
-  }
-  void string(std::string_view name, std::string_view text) { raw(name, jsonString(text)); }
-  void number(std::string_view name, std::optional<double> value, int decimals) {
-    raw(name, numberText(value, decimals));
-  }
-};
 
 std::string instantJson(const NightPlan& plan, std::optional<Instant> t) {
   return t ? jsonString(localText(localTime(plan, *t))) : "null";
 }
 
-void writeHeader(OutputWriter& w, const NightPlan& plan) {
-  const ResolvedNight& resolved = *plan.resolved;
+void writeJsonSite(OutputWriter& w, const ResolvedNight& resolved) {
   const NightRequest& request = resolved.request;
-  const NightSky& sky = plan.sky;
-  bool modern = plan.modern;
-
-  writeText(w, "{\n  ");
-  Members top{w};
-  top.key("version");
-  writeText(w, "{");
+  writeText(w, "{\n  \"version\": {");
   {
     Members m{w};
     m.string("program", resolved.programVersion);
     m.raw("schema", "3");
     m.raw("tzdata", resolved.tzdataVersion ? jsonString(*resolved.tzdataVersion) : "null");
   }
-  writeText(w, "},\n  ");
-  writeText(w, "\"site\": {");
+  writeText(w, "},\n  \"site\": {");
   {
     Members m{w};
     m.number("latitude", request.latitude.value, placeDecimals);
@@ -59,6 +29,44 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
     m.number("height", request.height, 3);
   }
   writeText(w, "},\n  \"zone\": " + jsonString(resolved.zoneName));
+}
+
+void writeClockChange(OutputWriter& w, const NightPlan& plan) {
+  if (!plan.clockChange) {
+    writeText(w, "null");
+    return;
+  }
+  const ClockChange& change = *plan.clockChange;
+  writeText(w, "{");
+  Members c{w};
+  c.string("at", readingText(change.at + change.from) + offsetText(change.from));
+  c.string("from", offsetText(change.from));
+  c.string("to", offsetText(change.to));
+  writeText(w, "}");
+}
+
+void writeWindowMembers(Members& v, const NightPlan& plan, const Window& window) {
+  v.raw("start", instantJson(plan, window.start));
+  v.raw("end", instantJson(plan, window.end));
+  v.raw("best", instantJson(plan, window.best));
+  v.number("best_airmass", window.bestAirmass, airmassDecimals);
+  v.key("best_extinction");
+  writeText(v.w, "[");
+  for (std::size_t k = 0; k < window.bestExtinction.size(); ++k) {
+    writeText(v.w, k > 0 ? ", " : "");
+    writeText(v.w, numberText(window.bestExtinction[k], transmissivityDecimals));
+  }
+  writeText(v.w, "]");
+}
+
+namespace {
+
+void writeHeader(OutputWriter& w, const NightPlan& plan) {
+  const ResolvedNight& resolved = *plan.resolved;
+  const NightSky& sky = plan.sky;
+  bool modern = plan.modern;
+
+  writeJsonSite(w, resolved);
   writeText(w, ",\n  \"date\": " + jsonString(dateText(resolved.date)));
   writeText(w, ",\n  \"model\": " + jsonString(modern ? "modern" : "calculator"));
   writeText(w, ",\n  \"night\": {");
@@ -67,17 +75,7 @@ void writeHeader(OutputWriter& w, const NightPlan& plan) {
     m.number("darkness_hours", modern ? std::optional<double>(sky.darknessHours) : std::nullopt,
              fractionDecimals);
     m.key("clock_change");
-    if (!plan.clockChange) {
-      writeText(w, "null");
-    } else {
-      const ClockChange& change = *plan.clockChange;
-      writeText(w, "{");
-      Members c{w};
-      c.string("at", readingText(change.at + change.from) + offsetText(change.from));
-      c.string("from", offsetText(change.from));
-      c.string("to", offsetText(change.to));
-      writeText(w, "}");
-    }
+    writeClockChange(w, plan);
   }
   auto event = [&](Members& m, std::string_view name, std::optional<Instant> t) {
     m.raw(name, instantJson(plan, modern ? t : std::nullopt));
@@ -171,17 +169,8 @@ void writeObjects(OutputWriter& w, const NightPlan& plan) {
         const Window& window = o.windows[j];
         writeText(w, j > 0 ? ", {" : "{");
         Members v{w};
-        v.raw("start", instantJson(plan, window.start));
-        v.raw("end", instantJson(plan, window.end));
-        v.raw("best", instantJson(plan, window.best));
-        v.number("best_airmass", window.bestAirmass, airmassDecimals);
-        v.key("best_extinction");
-        writeText(w, "[");
-        for (std::size_t k = 0; k < window.bestExtinction.size(); ++k) {
-          writeText(w, k > 0 ? ", " : "");
-          writeText(w, numberText(window.bestExtinction[k], transmissivityDecimals));
-        }
-        writeText(w, "]}");
+        writeWindowMembers(v, plan, window);
+        writeText(w, "}");
       }
     }
     writeText(w, "]");

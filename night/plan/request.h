@@ -67,6 +67,20 @@ struct ListingRequest {
   std::optional<std::size_t> top;
 };
 
+// Which night of a season is an object's best: its longest window, the
+// lowest air mass at a window's best time, or the longest stretch of a
+// window with the Moon down.
+enum class BestNight { window, airmass, moonDown };
+
+// Every night from one evening date to another, both included (--from and
+// --to, or --nights from --date); `from` none when --nights counts from
+// tonight.
+struct SeasonRequest {
+  std::optional<CivilDate> from, to;
+  std::optional<int> nights;
+  BestNight best = BestNight::window;
+};
+
 enum class Model { modern, calculator };
 enum class Format { text, json, csv, svg };
 
@@ -86,6 +100,7 @@ struct NightRequest {
   bool listStars = false;  // --list-stars: the named stars listed, nothing computed
   bool nightPalette = false;  // --night: the chart in red on black
   ListingRequest listing;     // --catalog and its filters
+  std::optional<SeasonRequest> season;  // --from, --to, --nights, --best
   std::vector<std::string> elementsFiles;  // --elements, in the order given
   // Names of --object and --objects that no catalogue knows, left for the
   // elements files: the object's index and the rejection to give when no
@@ -105,5 +120,6 @@ inline constexpr int firstYear = 1900;
 inline constexpr int lastYear = 2100;
 inline constexpr std::size_t longestObjectsLine = 1000;
 inline constexpr std::size_t mostObjects = 100000;
+inline constexpr int mostNights = 3660;
 
 }  // namespace quelmaris::night

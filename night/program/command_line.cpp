@@ -7,6 +7,7 @@
 #include "night/plan/tonight_list.h"
 #include "night/numbers/nearest_names.h"
 #include "night/numbers/decimal_text.h"
+#include "night/output/time_text.h"
 
 namespace quelmaris::night {
 namespace {
@@ -295,7 +296,12 @@ std::optional<std::size_t> parseCount(std::string_view text) {
 constexpr std::string_view singleOptionNames[] = {
     "--site", "--zone", "--date", "--k", "--min-altitude", "--max-airmass", "--dark",
     "--moon-distance", "--moon-down", "--step", "--model", "--format",
-    "--brighter-than", "--min-window", "--sort", "--top"};
+    "--brighter-than", "--min-window", "--sort", "--top", "--from", "--to", "--nights", "--best"};
+
+bool seenOption(const Parser& parser, std::string_view name) {
+  return parser.seen[std::find(std::begin(singleOptionNames), std::end(singleOptionNames), name) -
+                     std::begin(singleOptionNames)];
+}
 
 bool takeValue(Parser& parser, std::string_view option, std::string_view value, FileReader readFile) {
   for (std::size_t i = 0; i < std::size(singleOptionNames); ++i) {
@@ -316,6 +322,31 @@ bool takeValue(Parser& parser, std::string_view option, std::string_view value, 
     if (date->year < firstYear || date->year > lastYear)
       return reject(parser, option, "the model holds for the years 1900 to 2100");
     request.date = date;
+    return true;
+  }
+  if (option == "--from" || option == "--to") {
+    std::optional<CivilDate> date = parseDate(value);
+    if (!date) return reject(parser, option, "expected YYYY-MM-DD, a date of the calendar");
+    if (date->year < firstYear || date->year > lastYear)
+      return reject(parser, option, "the model holds for the years 1900 to 2100");
+    SeasonRequest& season = request.season ? *request.season : request.season.emplace();
+    (option == "--from" ? season.from : season.to) = date;
+    return true;
+  }
+  if (option == "--nights") {
+    std::optional<std::size_t> count = parseCount(value);
+    if (!count || *count > static_cast<std::size_t>(mostNights))
+      return reject(parser, option, "expected a whole number of nights, 1 to 3660");
+    SeasonRequest& season = request.season ? *request.season : request.season.emplace();
+    season.nights = static_cast<int>(*count);
+    return true;
+  }
+  if (option == "--best") {
+    SeasonRequest& season = request.season ? *request.season : request.season.emplace();
+    if (value == "window") season.best = BestNight::window;
+    else if (value == "airmass") season.best = BestNight::airmass;
+    else if (value == "moon") season.best = BestNight::moonDown;
+    else return reject(parser, option, "expected window, airmass or moon");
     return true;
   }
   if (option == "--object" || option == "--objects") parser.objectsGiven = true;
@@ -438,10 +469,12 @@ bool checkListing(Parser& parser) {
   const ListingRequest& listing = request.listing;
   if (listing.catalogues.empty()) {
     static constexpr std::string_view filters[] = {"--brighter-than", "--min-window", "--sort", "--top"};
-    for (std::string_view filter : filters)
-      if (parser.seen[std::find(std::begin(singleOptionNames), std::end(singleOptionNames), filter) -
-                      std::begin(singleOptionNames)])
+    for (std::string_view filter : filters) {
+      // A season counts the nights with a window of --min-window.
+      if (filter == "--min-window" && request.season) continue;
+      if (seenOption(parser, filter))
         return reject(parser, filter, "goes with --catalog (a listing of what is up tonight)");
+    }
     if (!listing.types.empty()) return reject(parser, "--type", "goes with --catalog (a listing of what is up tonight)");
     return true;
   }
@@ -455,12 +488,49 @@ bool checkListing(Parser& parser) {
   return true;
 }
 
+// A season: --from with --to, or --nights (from --date or tonight); each
+// night planned as a night is, so with the modern model's windows.
+bool checkSeason(Parser& parser) {
+  NightRequest& request = parser.request;
+  if (!request.season) return true;
+  const SeasonRequest& season = *request.season;
+  if (season.from && season.nights)
+    return reject(parser, "--nights", "counts nights from --date; give --from with --to, or --nights");
+  if (!season.from && !season.nights) {
+    if (season.to) return reject(parser, "--to", "goes with --from (the season's first evening)");
+    return reject(parser, "--best", "goes with --from and --to, or --nights (a season)");
+  }
+  if (season.from && !season.to) return reject(parser, "--from", "expected --to DATE as well (the season's last evening)");
+  if (season.nights && season.to) return reject(parser, "--to", "goes with --from; --nights counts from --date");
+  if (season.from && request.date)
+    return reject(parser, "--date", "is one night; a season runs from --from to --to");
+  if (!request.listing.catalogues.empty())
+    return reject(parser, "--catalog", "lists one night; a season plans the objects of --object and --objects");
+  if (request.model == Model::calculator)
+    return reject(parser, "--model", "calculator has no windows; a season plans them in the modern model");
+  if (season.from) {
+    const std::int64_t first = daysFromCivil(*season.from), last = daysFromCivil(*season.to);
+    if (last < first)
+      return reject(parser, "--to", dateText(*season.to) + " is before --from " + dateText(*season.from));
+    if (last - first + 1 > mostNights)
+      return reject(parser, "--to", "a season of at most 3660 nights; " + dateText(*season.from) + " to " +
+                                        dateText(*season.to) + " is " + std::to_string(last - first + 1));
+  }
+  if (season.nights && request.date) {
+    const CivilDate end = civilFromDays(daysFromCivil(*request.date) + *season.nights - 1);
+    if (end.year > lastYear)
+      return reject(parser, "--nights", "the season would end on " + dateText(end) +
+                                            "; the model holds for the years 1900 to 2100");
+  }
+  return true;
+}
+
 bool isOption(std::string_view option) {
   static constexpr std::string_view options[] = {
       "--site", "--zone", "--date", "--object", "--objects", "--k", "--min-altitude",
       "--max-airmass", "--dark", "--moon-distance", "--moon-down", "--step", "--model", "--format",
       "--help", "--version", "--list-stars", "--night", "--catalog", "--type", "--brighter-than",
-      "--min-window", "--sort", "--top", "--elements"};
+      "--min-window", "--sort", "--top", "--elements", "--from", "--to", "--nights", "--best"};
   for (std::string_view known : options)
     if (option == known) return true;
   return false;
@@ -503,6 +573,17 @@ transit, setting and observing windows, and the sky at each step of the clock.
   --format FORMAT          text (the default), json, csv, or svg: the night
                            as a chart
   --night                  the chart in deep red on black, for the telescope
+
+A season of nights, instead of --date (every night planned as above):
+  --from DATE --to DATE    every night from one evening to another, both
+                           included, at most 3660 (--step is not used)
+  --nights N               N nights from --date (or tonight)
+  --min-window HOURS       nights with a window at least this long count
+                           (default 1)
+  --best CHOICE            an object's best night: the longest window
+                           (window, the default), the lowest air mass at
+                           the best time (airmass), or the longest window
+                           with the Moon down (moon)
 
 What is up tonight, instead of --object:
   --catalog NAME           every object of messier, ngc, ic, stars, planets
@@ -633,6 +714,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string_view>& args, Fi
   }
   bool nothingComputed = parser.request.help || parser.request.version || parser.request.listStars;
   if (ok && !nothingComputed && !parser.seen[siteOption]) ok = reject(parser, "--site", "missing: expected LAT,LON[,HEIGHT]");
+  if (ok && !nothingComputed) ok = checkSeason(parser);
   if (ok && !nothingComputed) ok = checkListing(parser);
   CommandLineResult result;
   result.ok = ok;

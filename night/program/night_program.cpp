@@ -4,6 +4,8 @@
 #include "night/output/csv_output.h"
 #include "night/output/json_output.h"
 #include "night/output/output_writer.h"
+#include "night/output/season_chart.h"
+#include "night/output/season_output.h"
 #include "night/output/svg_output.h"
 #include "night/output/text_output.h"
 #include "night/output/tonight_output.h"
@@ -158,9 +160,12 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
   night.zone = std::move(*zone.zone);
   night.tzdataVersion = platform.zoneDataVersion();
   night.date = night.request.date ? *night.request.date : tonight(night.request.longitude.value, platform.now());
-  // A date the zone's calendar does not have (Samoa skipped 2011-12-30).
+  const std::optional<SeasonRequest>& season = night.request.season;
+  if (season && season->from) night.date = *season->from;
+  // A date the zone's calendar does not have (Samoa skipped 2011-12-30);
+  // a season leaves it out.
   const Seconds day = daysFromCivil(night.date);
-  if (!clockShowsDay(clockOf(night.zone, (day - 2) * 86400, (day + 3) * 86400), day))
+  if (!season && !clockShowsDay(clockOf(night.zone, (day - 2) * 86400, (day + 3) * 86400), day))
     return rejectWith(platform, std::string(night.request.date ? "--date: " : "tonight: ") +
                                     dateText(night.date) + " does not exist in " + night.zoneName +
                                     ": its clocks went from the day before to the day after");
@@ -172,17 +177,35 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
     if (!readElementsFiles(night, platform, error)) return rejectWith(platform, error);
   }
 
-  // A body whose series ends before the night does (Pluto's).
-  if (std::optional<SolarBody> body = uncoveredBody(night))
-    return rejectWith(platform, std::string("--object ") + bodyName(*body) + ": the night of " +
-                                    dateText(night.date) + " is outside the range of " + bodyName(*body) +
-                                    "'s series, " + bodyRangeText(*body));
+  // A body whose series ends before the night does (Pluto's); in a
+  // season, before any of its nights does.
+  const SeasonSpan span = season ? seasonSpan(night) : SeasonSpan{day, day};
+  if (civilFromDays(span.last).year > lastYear)
+    return rejectWith(platform, "--nights: the season would end on " + dateText(civilFromDays(span.last)) +
+                                    "; the model holds for the years 1900 to 2100");
+  // The series cover a span of years: the first and the last night tell.
+  for (std::int64_t d : {span.last, span.first}) {
+    night.date = civilFromDays(d);
+    if (std::optional<SolarBody> body = uncoveredBody(night))
+      return rejectWith(platform, std::string("--object ") + bodyName(*body) + ": the night of " +
+                                      dateText(night.date) + " is outside the range of " + bodyName(*body) +
+                                      "'s series, " + bodyRangeText(*body));
+  }
 
   OutputWriter writer;
   writer.sink = writeThrough;
   writer.context = const_cast<NightPlatform*>(&platform);
   const ChartPalette palette = night.request.nightPalette ? ChartPalette::night : ChartPalette::day;
   bool written = false;
+  if (season) {
+    switch (night.request.format) {
+      case Format::text: written = writeSeasonText(night, writer); break;
+      case Format::json: written = writeSeasonJson(night, writer); break;
+      case Format::csv: written = writeSeasonCsv(night, writer); break;
+      case Format::svg: written = writeSeasonSvg(night, palette, writer); break;
+    }
+    return written ? nightWritten : nightOutputFailed;
+  }
   if (!night.request.listing.catalogues.empty()) {
     // What is up tonight; the chart draws its first ten objects, or the
     // first --top.
