@@ -608,6 +608,8 @@ Examples:
       --max-airmass 2
   quelmaris-night --site 40.4461,-79.9822 --zone America/New_York \
       --date 2020-07-14 --catalog messier --max-airmass 2 --top 20
+  quelmaris-night --site 52.52,13.405 --zone Europe/Berlin \
+      --from 2027-01-01 --to 2027-12-31 --object "M 31" --moon-down
 )";
 
 }  // namespace
