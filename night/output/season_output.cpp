@@ -46,9 +46,10 @@ std::string duration(double hours) {
   return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
 }
 
-// "18:02", or "--".
+// "18:02", to the nearest minute (as the listing of what is up tonight
+// writes its times), or "--".
 std::string clockAt(const NightPlan& plan, std::optional<Instant> t) {
-  return t ? clockText(localTime(plan, *t), false) : "--";
+  return t ? clockText(localTime(plan, *t + 30), false) : "--";
 }
 
 std::string percent(double fraction) {
@@ -73,20 +74,15 @@ const char* bestNightText(BestNight best) {
 
 // The table of nights takes a column of window hours per object while they
 // fit in the text's width; beyond that each object has a table of its own,
-// written after the nights' from what was kept of each night.
+// written after the nights' from its lines kept as text (about 60 bytes a
+// night and object).
 constexpr std::size_t nightColumns = 50, objectColumn = 7;
-
-struct ObjectLine {
-  std::int64_t day = 0;
-  double hours = 0;
-  std::string longest;  // "18:02 to 21:17  19:40  1.023   95", or empty
-};
 
 struct TextSeason {
   OutputWriter* w = nullptr;
   bool sideBySide = true;
   std::vector<SeasonSummary> summary;
-  std::vector<std::vector<ObjectLine>> objectLines;  // when not side by side
+  std::vector<std::string> objectLines;  // when not side by side
 };
 
 bool writeTextNight(void* context, const SeasonNight& night) {
@@ -103,16 +99,18 @@ bool writeTextNight(void* context, const SeasonNight& night) {
       text += padLeft(hoursText(night.objects[j].windowHours), objectColumn);
       continue;
     }
-    ObjectLine& o = season.objectLines[j].emplace_back();
-    o.day = daysFromCivil(plan.resolved->date);
-    o.hours = night.objects[j].windowHours;
+    std::string& lines = season.objectLines[j];
+    lines += padRight(nightDate(plan.resolved->date), 15) + padLeft(hoursText(night.objects[j].windowHours), 7) + "   ";
     const ObjectNight& object = sky.objects[j];
     if (const Window* window = longestWindow(object)) {
       const std::size_t k = static_cast<std::size_t>(window - object.windows.data());
-      o.longest = clockAt(plan, window->start) + " to " + clockAt(plan, window->end) + "  " +
-                  clockAt(plan, window->best) + "  " + padLeft(fixedDecimal(window->bestAirmass, 3), 8) +
-                  padLeft(fixedDecimal(night.objects[j].moonDistance[k], 0), 6);
+      lines += clockAt(plan, window->start) + " to " + clockAt(plan, window->end) + "  " +
+               clockAt(plan, window->best) + "  " + padLeft(fixedDecimal(window->bestAirmass, 3), 8) +
+               padLeft(fixedDecimal(night.objects[j].moonDistance[k], 0), 6);
+    } else {
+      lines += "--";
     }
+    lines += '\n';
   }
   line(w, text);
   return !w.failed;
@@ -185,10 +183,8 @@ bool writeSeasonText(ResolvedNight& night, OutputWriter& w) {
     line(w, "");
     line(w, shortName(objects[j].name, textColumns) + ": window hours, the longest window");
     line(w, "Night            hours   longest window  best   air mass  Moon");
-    for (const ObjectLine& o : season.objectLines[j])
-      line(w, padRight(nightDate(civilFromDays(o.day)), 15) + padLeft(hoursText(o.hours), 7) + "   " +
-                  (o.longest.empty() ? "--" : o.longest));
-    std::vector<ObjectLine>().swap(season.objectLines[j]);
+    writeText(w, season.objectLines[j]);
+    std::string().swap(season.objectLines[j]);
   }
 
   line(w, "");
