@@ -374,9 +374,8 @@
       return;
     }
     const args = argumentsOf(request);
-    // A season needs nothing of its JSON (its zone is the one given, its
-    // dates are given): each run plans every night, so only the text and
-    // the chart are asked for.
+    // A season's JSON is not needed (its zone and dates are the ones given),
+    // and each run plans every night: only its text and chart are asked for.
     const runs = [];
     for (const format of season ? ['text'] : ['json', 'text']) {
       const run = runPlanner(module, [...args, '--format', format], request.elements);
@@ -586,7 +585,7 @@
 
     const windows = $('nv-windows');
     windows.replaceChildren();
-    if (layout.intro) windows.append(element('p', layout.intro, 'intro'));
+    if (layout.intro) windows.append(element('p', layout.intro));
     if (layout.listing) {
       const box = element('section', undefined, 'listing');
       for (const line of layout.listing) box.append(element('div', line, 'line'));
