@@ -963,9 +963,8 @@ test('a season from the form: the planner\'s summary, chart and nights; its link
     const { KnownDevices } = require(path.join(top, 'web', 'node_modules', 'puppeteer-core'));
     const context = await chromium.browser.createBrowserContext();
     try {
-      const phone = await context.newPage();
-      await phone.emulate(KnownDevices['Pixel 5']);
-      await phone.goto(href, { waitUntil: 'load' });
+      const { page: phone, problems: phoneProblems } = await openPage(context,
+        { query: new URL(href).search, before: (p) => p.emulate(KnownDevices['Pixel 5']) });
       await waitForRuns(phone, 1);
       await assertSeasonAsNative(phone, pittsburghSeasonArgs, 'Pittsburgh in July, by link');
       assert.deepEqual(await phone.evaluate(() => ['nv-season', 'nv-from', 'nv-to', 'nv-min-window', 'nv-best', 'nv-date']
@@ -973,6 +972,7 @@ test('a season from the form: the planner\'s summary, chart and nights; its link
       [true, '2020-07-01', '2020-07-31', '2', 'moon', '']);
       assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
       await screenshot(phone, 'night-view-season-phone.png', { fullPage: true });
+      assert.deepEqual(phoneProblems, []);
     } finally {
       await context.close();
     }
