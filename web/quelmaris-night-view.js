@@ -16,6 +16,11 @@
 // tonight (--catalog, with --brighter-than and --top where given) in place
 // of the objects: its lines as the planner aligns them, and its chart.
 //
+// With "A season of nights" checked, the planner plans every night from
+// --from to --to (--min-window and --best where given; no --date, --step or
+// --catalog): its text, whose header and summary the page lays out as a
+// night's, and whose tables of nights it shows line for line; and its chart.
+//
 // The site and the objects are kept in localStorage when the form is
 // planned. The link to a night (?site=...&zone=...&date=...&object=...)
 // carries the zone and the date the planner resolved, so that it gives the
@@ -42,6 +47,11 @@
     height: $('nv-height'),
     zone: $('nv-zone'),
     date: $('nv-date'),
+    season: $('nv-season'),
+    from: $('nv-from'),
+    to: $('nv-to'),
+    minWindow: $('nv-min-window'),
+    best: $('nv-best'),
     objects: $('nv-objects'),
     elements: $('nv-elements'),
     k: $('nv-k'),
@@ -210,9 +220,12 @@
     let site = `${request.latitude},${request.longitude}`;
     if (request.height) site += `,${request.height}`;
     const args = ['--site', site, '--zone', request.zone || browserZone()];
-    if (request.date) args.push('--date', request.date);
+    const season = request.season;
+    // A season's dates both given, empty or not, for the planner to refuse.
+    if (season) args.push('--from', request.from, '--to', request.to);
+    else if (request.date) args.push('--date', request.date);
     if (/\S/.test(request.elements || '')) args.push('--elements', 'pasted elements');
-    if (request.catalog) {
+    if (request.catalog && !season) {
       // A listing takes whole catalogues: the objects typed are kept in the
       // form, not planned.
       args.push('--catalog', request.catalog);
@@ -222,10 +235,12 @@
       for (const object of request.objects) args.push('--object', object);
     }
     for (const [name, option] of optionNames) {
-      const value = name === 'step' ? step : request[name];
+      const value = name === 'step' ? (season ? '' : step) : request[name];
       if (value) args.push(option, value);
     }
     if (request.moonDown) args.push('--moon-down');
+    if (season && request.minWindow) args.push('--min-window', request.minWindow);
+    if (season && request.best) args.push('--best', request.best);
     return args;
   }
 
@@ -237,28 +252,35 @@
     }
   }
 
-  // The form showing a request (the select's first choice is the planner's
-  // default, astronomical).
+  // The form showing a request. A choice a select does not have (a dark,
+  // a catalogue, a best night) is still the planner's to refuse: the
+  // request keeps it, the select shows its first choice, the planner's
+  // default.
   function fillWith(request) {
     const values = { ...request, objects: request.objects.join('\n'), elements: request.elements || '' };
-    values.dark = ['civil', 'nautical'].includes(request.dark) ? request.dark : '';
-    // A catalogue the select does not have is still the planner's to
-    // refuse: the request keeps it, the select shows none.
-    values.catalog = [...fields.catalog.options].some((o) => o.value === request.catalog) ? request.catalog : '';
+    for (const name of ['dark', 'catalog', 'best']) {
+      if (![...fields[name].options].some((o) => o.value === request[name])) values[name] = '';
+    }
     fill(values);
-    listingChanged();
+    formChanged();
   }
 
-  // The objects box is used without a catalogue, the listing's fields with
-  // one.
-  function listingChanged() {
-    const listing = fields.catalog.value !== '';
+  // A season: its fields shown, and the one night's date, step and
+  // catalogue unused. The objects box is used without a catalogue, the
+  // listing's fields with one.
+  function formChanged() {
+    const season = fields.season.checked;
+    const listing = !season && fields.catalog.value !== '';
+    $('nv-season-box').hidden = !season;
+    for (const name of ['date', 'step', 'catalog']) fields[name].disabled = season;
     fields.objects.disabled = listing;
     fields.brighterThan.disabled = !listing;
     fields.top.disabled = !listing;
+    $('nv-plan').textContent = season ? 'Plan the season' : 'Plan the night';
   }
-  fields.catalog.addEventListener('change', listingChanged);
-  listingChanged();
+  fields.catalog.addEventListener('change', formChanged);
+  fields.season.addEventListener('change', formChanged);
+  formChanged();
 
   // -------------------------------------------------------------------------
   // Plan: the table's size first, then the JSON, the text and the chart
@@ -310,6 +332,21 @@
       'Take a longer step or fewer objects, or run quelmaris-night, which has no such limit.';
   }
 
+  // The same for a season's tables: a line a night, of its darkness and
+  // Moon (six columns) and each object's hours; beyond four objects, six
+  // columns an object in a table of its own. Dates other than YYYY-MM-DD
+  // are the planner's to refuse.
+  function seasonSizeRefusal(request) {
+    const day = (text) => (/^\d{4}-\d\d-\d\d$/.test(text) ? Date.parse(text) / 864e5 : NaN);
+    const rows = day(request.to) - day(request.from) + 1;
+    const n = request.objects.length;
+    const columns = 6 + n * (n > 4 ? 6 : 1);
+    if (!(rows * columns > mostCells)) return null;
+    return `This season's tables would have about ${count(rows * columns)} cells (${count(rows)} nights of ` +
+      `${count(columns)} columns); the Night view draws at most ${count(mostCells)}. ` +
+      'Take fewer nights or fewer objects, or run quelmaris-night, which has no such limit.';
+  }
+
   // Plans a request: from the form (kept in the browser when planned) or
   // from a link (nothing kept).
   async function plan(request, { fromForm }) {
@@ -325,32 +362,40 @@
     }
     // A word while the planner and the browser work, shown before they
     // hold the page (a frame, or 50 ms where the page draws no frames).
-    message.textContent = 'Planning the night\u2026';
+    const season = request.season;
+    message.textContent = `Planning the ${season ? 'season' : 'night'}\u2026`;
     await new Promise((resolve) => {
       requestAnimationFrame(() => setTimeout(resolve, 0));
       setTimeout(resolve, 50);
     });
-    const tooLarge = sizeRefusal(module, request);
+    const tooLarge = season ? seasonSizeRefusal(request) : sizeRefusal(module, request);
     if (tooLarge) {
       refuse(tooLarge);
       return;
     }
     const args = argumentsOf(request);
-    const json = runPlanner(module, [...args, '--format', 'json'], request.elements);
-    if (json.status !== 0) {
-      refuse(json.error || `The planner stopped with status ${json.status}.`);
-      return;
+    // A season's JSON is not needed (its zone and dates are the ones given),
+    // and each run plans every night: only its text and chart are asked for.
+    const runs = [];
+    for (const format of season ? ['text'] : ['json', 'text']) {
+      const run = runPlanner(module, [...args, '--format', format], request.elements);
+      if (run.status !== 0) {
+        refuse(run.error || `The planner stopped with status ${run.status}.`);
+        return;
+      }
+      runs.push(run.output);
     }
-    const text = runPlanner(module, [...args, '--format', 'text'], request.elements);
-    if (text.status !== 0) {
-      refuse(text.error || `The planner stopped with status ${text.status}.`);
-      return;
-    }
-    let night;
+    const text = runs.pop();
+    const json = season ? null : runs[0];
+    let night = null;
     let layout;
     try {
-      night = JSON.parse(json.output);
-      layout = readText(text.output, night);
+      if (season) {
+        layout = readSeason(text);
+      } else {
+        night = JSON.parse(json);
+        layout = readText(text, night);
+      }
     } catch (error) {
       console.error(error);
       refuse('The planner\'s answer could not be read.');
@@ -359,13 +404,13 @@
     say('');
     state.lastArgs = args;
     state.lastElements = request.elements || '';
-    state.lastJson = json.output;
-    state.lastText = text.output;
+    state.lastJson = json;
+    state.lastText = text;
     state.night = night;
     if (fromForm) keep();
-    renderNight(layout, night);
+    renderNight(layout, night || { objects: [] });
     drawChart(module);
-    setLink(request, night);
+    setLink(request, night || { zone: args[3] });
     result.hidden = false;
     if (window.matchMedia('(max-width: 700px)').matches) formBox.open = false;
     state.runs += 1;
@@ -416,7 +461,7 @@
   // 80 columns need, each the objects' names, the columns' names and a line
   // for each row.
 
-  function readText(text, night) {
+  function blocksOf(text) {
     const blocks = [];
     let block = [];
     for (const line of text.split('\n')) {
@@ -428,6 +473,11 @@
       }
     }
     if (block.length) blocks.push(block);
+    return blocks;
+  }
+
+  function readText(text, night) {
+    const blocks = blocksOf(text);
     const modern = night.model === 'modern';
     const [title, ...header] = blocks.shift();
     const almanac = [...header, ...(modern ? blocks.shift() : [])];
@@ -439,6 +489,23 @@
     if (objects.length !== night.objects.length) throw new Error('fewer object blocks than objects');
     const caption = blocks.shift() || [];
     return { title, almanac, objects, caption, table: blocks.length ? joinTables(blocks, modern) : null };
+  }
+
+  // A season's text: the header (the title, the site and the zone); its
+  // tables of nights, kept as lines; then the summary, two lines of what it
+  // counts and a block for each object, its name and its lines.
+  function readSeason(text) {
+    const blocks = blocksOf(text);
+    const [title, ...almanac] = blocks.shift();
+    const summary = blocks.pop();
+    if (!summary[0].startsWith('Summary:')) throw new Error('no summary');
+    const intro = summary.splice(0, 2).join(' ');
+    const objects = [];
+    for (const line of summary) {
+      if (line.startsWith(' ')) objects[objects.length - 1].push(line);
+      else objects.push([line]);
+    }
+    return { title, almanac, objects, intro, caption: [], table: null, nights: blocks };
   }
 
   // The text's tables as one: { heads, groups: [{ label, span }], rows }.
@@ -518,6 +585,7 @@
 
     const windows = $('nv-windows');
     windows.replaceChildren();
+    if (layout.intro) windows.append(element('p', layout.intro));
     if (layout.listing) {
       const box = element('section', undefined, 'listing');
       for (const line of layout.listing) box.append(element('div', line, 'line'));
@@ -532,6 +600,16 @@
 
     $('nv-caption').textContent = layout.caption.join(' ');
     renderTable(layout.table, night);
+    // A season's tables line for line, each table's lines down to the
+    // columns' names kept in sight as its nights scroll by.
+    $('nv-nights').replaceChildren(...(layout.nights || []).map((lines) => {
+      const box = element('div');
+      const head = element('div', undefined, 'head');
+      const names = lines.findIndex((line) => line.startsWith('Night ')) + 1;
+      lines.forEach((line, i) => (i < names ? head : box).append(element('div', line)));
+      box.prepend(head);
+      return box;
+    }));
   }
 
   function renderTable(table, night) {
@@ -608,7 +686,10 @@
   // Link parameters and the request's values they give.
   const linkNames = [['k', 'k'], ['min-altitude', 'minAltitude'], ['max-airmass', 'maxAirmass'], ['dark', 'dark'],
     ['moon-distance', 'moonDistance'], ['step', 'step'], ['catalog', 'catalog'], ['brighter-than', 'brighterThan'],
-    ['top', 'top']];
+    ['top', 'top'], ['from', 'from'], ['to', 'to'], ['min-window', 'minWindow'], ['best', 'best']];
+  // What a season leaves out, and what a night does.
+  const seasonOnly = ['from', 'to', 'minWindow', 'best'];
+  const nightOnly = ['step', 'catalog', 'brighterThan', 'top'];
 
   function setLink(request, night) {
     const query = new URLSearchParams();
@@ -616,22 +697,24 @@
     if (request.height) site += `,${request.height}`;
     query.set('site', site);
     query.set('zone', night.zone);
-    query.set('date', night.date);
+    if (!request.season) query.set('date', night.date);
     for (const object of request.objects) query.append('object', object);
+    const unused = request.season ? nightOnly : seasonOnly;
     for (const [parameter, name] of linkNames) {
-      if (request[name]) query.set(parameter, request[name]);
+      if (request[name] && !unused.includes(name)) query.set(parameter, request[name]);
     }
     if (request.moonDown) query.set('moon-down', '1');
     const url = new URL(location.href);
     url.search = query.toString();
     url.hash = '';
     link.href = url.href;
+    link.textContent = `Link to this ${request.season ? 'season' : 'night'}`;
     link.hidden = false;
   }
 
   // A link's night as a request; { request } or { error }. Each value is
   // taken as it stands, each object one --object, for the planner to take
-  // or refuse.
+  // or refuse. A link with a from or a to is a season's.
   function requestOfLink(query) {
     const known = new Set(['site', 'zone', 'date', 'object', 'moon-down', 'grid', ...linkNames.map(([p]) => p)]);
     for (const name of query.keys()) {
@@ -650,6 +733,7 @@
       zone: query.get('zone') || '', date: query.get('date') || '',
       objects: query.getAll('object'),
       moonDown: query.has('moon-down'),
+      season: query.has('from') || query.has('to'),
     };
     for (const [parameter, name] of linkNames) request[name] = query.get(parameter) || '';
     return { request };

@@ -36,7 +36,8 @@ const pittsburghArgs = ['--site', '40.4461,-79.9822,300', '--zone', 'America/New
 const fieldIds = {
   latitude: '#nv-latitude', longitude: '#nv-longitude', height: '#nv-height', zone: '#nv-zone', date: '#nv-date',
   k: '#nv-k', minAltitude: '#nv-min-altitude', maxAirmass: '#nv-max-airmass', moonDistance: '#nv-moon-distance',
-  step: '#nv-step', brighterThan: '#nv-brighter-than', top: '#nv-top',
+  step: '#nv-step', brighterThan: '#nv-brighter-than', top: '#nv-top', from: '#nv-from', to: '#nv-to',
+  minWindow: '#nv-min-window',
 };
 
 // Opens the page and its Night view (a click on the view's button unless the
@@ -57,6 +58,12 @@ async function fillAndPlan(page, values, { tap = false } = {}) {
   const runs = await page.evaluate(() => window.quelmarisNightView.runs);
   // The catalogue first: its choice enables the fields that go with it.
   if ('catalog' in values) await page.select('#nv-catalog', values.catalog);
+  // A season's fields shown, the night's date and step and the catalogue
+  // unused.
+  if ('season' in values && values.season !== await page.$eval('#nv-season', (box) => box.checked)) {
+    await page.click('#nv-season');
+  }
+  if ('best' in values) await page.select('#nv-best', values.best);
   for (const [name, selector] of Object.entries(fieldIds)) {
     if (!(name in values)) continue;
     if (tap) await page.tap(selector);
@@ -871,6 +878,146 @@ test('at night the form and its checkboxes, checked or not, are red on black', a
     }
     assert.ok(await assertRed('#night', 'the Night switch') >= 128);
     await assertRed('footer', 'the footer');
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// ---------------------------------------------------------------------------
+// A season: the planner's text and chart for every night from one evening to
+// another.
+
+// What the view shows of a season: the header's and the summary's text, and
+// each table of nights line for line (its head, then its nights).
+function seasonShown(page) {
+  return page.evaluate(() => ({
+    header: document.getElementById('nv-header').innerText,
+    summary: document.getElementById('nv-windows').innerText,
+    tables: [...document.querySelectorAll('#nv-nights > div')].map((box) => [...box.querySelectorAll('.head > div'),
+      ...box.querySelectorAll(':scope > div:not(.head)')].map((line) => line.textContent)),
+    shown: [...document.querySelectorAll('#nv-header, #nv-windows, #nv-chart svg, #nv-nights')]
+      .map((node) => node.getBoundingClientRect().height > 0),
+  }));
+}
+
+// The view against the native planner's text and chart for these arguments:
+// the header and the summary word for word, the tables of nights character
+// for character.
+async function assertSeasonAsNative(page, args, where) {
+  const view = await page.evaluate(() => ({ ...window.quelmarisNightView, night: undefined }));
+  assert.equal(view.lastError, null, `${where}: ${view.lastError}`);
+  const text = runNative([...args, '--format', 'text']);
+  assert.equal(text.status, 0, text.error);
+  assert.equal(view.lastText, text.output, where);
+  assert.equal(view.lastSvg, runNative([...args, '--format', 'svg']).output, where);
+  const blocks = text.output.split('\n\n').map((block) => block.split('\n').filter((line) => line !== ''))
+    .filter((block) => block.length);
+  const summary = blocks.pop();
+  assert.match(summary[0], /^Summary:/);
+  const shown = await seasonShown(page);
+  assert.deepEqual(words(shown.header), words(blocks[0].join(' ')), where);
+  assert.deepEqual(words(shown.summary), words(summary.join(' ')), where);
+  assert.deepEqual(shown.tables, blocks.slice(1), where);
+  assert.deepEqual(shown.shown, [true, true, true, true], `${where}: header, summary, chart and nights in sight`);
+  return shown;
+}
+
+const pittsburghSeason = { season: true, from: '2020-07-01', to: '2020-07-31', minWindow: '2', best: 'moon' };
+const pittsburghSeasonArgs = ['--site', '40.4461,-79.9822,300', '--zone', 'America/New_York', '--from', '2020-07-01',
+  '--to', '2020-07-31', '--object', 'Vega', '--object', 'M 13=16:41:41.6,+36:27:41', '--k', '0.2,0.3',
+  '--max-airmass', '2', '--min-window', '2', '--best', 'moon'];
+
+test('a season from the form: the planner\'s summary, chart and nights; its link reopens it, wide and narrow',
+  async () => {
+    const { page, problems } = await openNightView(chromium.browser,
+      { before: (p) => p.setViewport({ width: 1280, height: 900 }) });
+    let href;
+    try {
+      // A night with a date and a step planned first, then a catalogue
+      // chosen: the season leaves all three out (the planner refuses
+      // --date and --catalog with --from).
+      await fillAndPlan(page, pittsburgh);
+      await page.select('#nv-catalog', 'messier');
+      await fillAndPlan(page, pittsburghSeason);
+      const shown = await assertSeasonAsNative(page, pittsburghSeasonArgs, 'Pittsburgh in July');
+      // Two objects: one table, their hours side by side, a line a night.
+      assert.equal(shown.tables.length, 1);
+      assert.equal(shown.tables[0].length, 3 + 31);
+      assert.deepEqual(await page.$$eval('#nv-windows h3', (h) => h.map((x) => x.textContent)), ['Vega', 'M 13']);
+      assert.deepEqual(await page.evaluate(() => ['nv-date', 'nv-step', 'nv-catalog']
+        .map((id) => document.getElementById(id).disabled)), [true, true, true]);
+      href = await page.$eval('#nv-link', (a) => a.href);
+      const query = new URL(href).searchParams;
+      assert.deepEqual([...query.keys()].sort(),
+        ['best', 'from', 'k', 'max-airmass', 'min-window', 'object', 'object', 'site', 'to', 'zone']);
+      await screenshot(page, 'night-view-season.png', { fullPage: true });
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+
+    // The link in a fresh browser on a phone: the same season, its fields
+    // in the form, and nothing wider than the window but the boxes that
+    // scroll.
+    const { KnownDevices } = require(path.join(top, 'web', 'node_modules', 'puppeteer-core'));
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const { page: phone, problems: phoneProblems } = await openPage(context,
+        { query: new URL(href).search, before: (p) => p.emulate(KnownDevices['Pixel 5']) });
+      await waitForRuns(phone, 1);
+      await assertSeasonAsNative(phone, pittsburghSeasonArgs, 'Pittsburgh in July, by link');
+      assert.deepEqual(await phone.evaluate(() => ['nv-season', 'nv-from', 'nv-to', 'nv-min-window', 'nv-best', 'nv-date']
+        .map((id) => { const f = document.getElementById(id); return f.type === 'checkbox' ? f.checked : f.value; })),
+      [true, '2020-07-01', '2020-07-31', '2', 'moon', '']);
+      assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+      await screenshot(phone, 'night-view-season-phone.png', { fullPage: true });
+      assert.deepEqual(phoneProblems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+test('a season by link: more objects than one table holds, each its own table of nights', async () => {
+  // Five objects, nautical darkness, the Moon kept 30 degrees away; the
+  // clocks go back on the night of 2021-04-03.
+  const objects = ['Canopus', 'Jupiter', 'M 42', 'LMC=05:23:34.5,-69:45:22', 'Sirius'];
+  const query = new URLSearchParams({ site: '-24.6272,-70.4042,2635', zone: 'America/Santiago', from: '2021-03-28',
+    to: '2021-04-06', dark: 'nautical', 'moon-distance': '30' });
+  for (const object of objects) query.append('object', object);
+  const args = ['--site', '-24.6272,-70.4042,2635', '--zone', 'America/Santiago', '--from', '2021-03-28',
+    '--to', '2021-04-06', '--dark', 'nautical', '--moon-distance', '30',
+    ...objects.flatMap((object) => ['--object', object])];
+  const opened = await openLink(query.toString());
+  try {
+    const shown = await assertSeasonAsNative(opened.page, args, 'Paranal, five objects');
+    // The nights' darkness and Moon, then a table for each object.
+    assert.deepEqual(shown.tables.map((table) => table.length), [12, 12, 12, 12, 12, 12]);
+    assert.deepEqual(opened.problems, []);
+  } finally {
+    await opened.close();
+  }
+});
+
+test('a season refused: the planner\'s own line, or the page\'s for a season too large to draw', async () => {
+  const { page, problems } = await openNightView(chromium.browser);
+  try {
+    const base = { ...pittsburgh, ...pittsburghSeason };
+    const native = (from, to) => runNative(pittsburghSeasonArgs.map((a) => (a === '2020-07-01' ? from
+      : a === '2020-07-31' ? to : a)));
+    for (const [from, to] of [['2020-07-31', '2020-07-01'], ['', '2020-07-01'], ['2020-02-30', '2020-03-01']]) {
+      await fillAndPlan(page, { ...base, from, to });
+      const expected = native(from, to);
+      assert.equal(expected.status, 2, expected.output);
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('nv-message').textContent,
+        document.getElementById('nv-result').hidden]), [expected.error, true], `${from} to ${to}`);
+    }
+    // Ten years of five objects: six columns each, a table each.
+    await fillAndPlan(page, { ...base, from: '2020-01-01', to: '2029-12-31',
+      objects: ['Vega', 'Deneb', 'Altair', 'M 13', 'M 31'] });
+    assert.equal(await page.$eval('#nv-message', (m) => m.textContent),
+      'This season\'s tables would have about 131,508 cells (3,653 nights of 36 columns); the Night view draws ' +
+      'at most 50,000. Take fewer nights or fewer objects, or run quelmaris-night, which has no such limit.');
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
