@@ -67,10 +67,13 @@ set_target_properties(quelmaris_night_web PROPERTIES OUTPUT_NAME quelmaris-night
 
 set(quelmaris_page_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris.css
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris.css)
+# The page's own scripts, copied without their whole-line comments.
+set(quelmaris_page_scripts
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-wasm.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-page.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/quelmaris-night-view.js)
+set(quelmaris_strip_comments ${CMAKE_CURRENT_SOURCE_DIR}/web/strip_comments.py)
 set(quelmaris_page_libraries
   ${QUELMARIS_WEB_MODULES}/@xterm/xterm/lib/xterm.js
   ${QUELMARIS_WEB_MODULES}/@xterm/xterm/css/xterm.css
@@ -104,9 +107,11 @@ function(assemble_page target folder program)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E copy ${quelmaris_page_sources} ${quelmaris_page_libraries} ${folder}
+    COMMAND ${QUELMARIS_PYTHON} ${quelmaris_strip_comments} ${folder} ${quelmaris_page_scripts}
     COMMAND ${CMAKE_COMMAND} -E copy ${program} ${folder}/quelmaris.js
     COMMAND ${CMAKE_COMMAND} -E copy ${night} ${folder}/quelmaris-night.js
-    DEPENDS ${program} ${night} ${quelmaris_page_sources} ${quelmaris_page_libraries}
+    DEPENDS ${program} ${night} ${quelmaris_page_sources} ${quelmaris_page_scripts} ${quelmaris_page_libraries}
+      ${quelmaris_strip_comments}
     COMMENT "Assembling the page in ${folder}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${folder}/quelmaris.js)
