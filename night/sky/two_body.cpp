@@ -1,6 +1,8 @@
 #include "night/sky/two_body.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "night/numbers/double_math.h"
@@ -200,6 +202,29 @@ void hyperbolicFinish(const KeplerProblem& k, double s, double& sc1, double& ssc
   ssc2 = (0.5 * (grown + shrunk) - 1) / -k.beta;
 }
 
+// The rotation from an orbit's plane to the ecliptic of J2000. One body's
+// places are asked for many times in a row (each light-time, each node of
+// its night's grid), and its four rotations cost more than Kepler's
+// equation: the last orbit's matrix is kept, for angles of the same bits.
+const Mat3& planeToEcliptic(const Orbit& orbit) {
+  struct Kept {
+    std::uint64_t angles[3] = {0, 0, 0};
+    bool made = false;
+    Mat3 rotation;
+  };
+  thread_local Kept kept;
+  const std::uint64_t angles[3] = {std::bit_cast<std::uint64_t>(orbit.node),
+                                   std::bit_cast<std::uint64_t>(orbit.inclination),
+                                   std::bit_cast<std::uint64_t>(orbit.perihelion)};
+  if (!kept.made || angles[0] != kept.angles[0] || angles[1] != kept.angles[1] || angles[2] != kept.angles[2]) {
+    kept.rotation = rotationZ(-reducedDegrees(orbit.node)) * rotationX(-reducedDegrees(orbit.inclination)) *
+                    rotationZ(-reducedDegrees(orbit.perihelion));
+    for (int i = 0; i < 3; ++i) kept.angles[i] = angles[i];
+    kept.made = true;
+  }
+  return kept.rotation;
+}
+
 }  // namespace
 
 PlanePosition orbitPlanePosition(double q, double e, double dtDays) {
@@ -236,9 +261,8 @@ PlanePosition orbitPlanePosition(double q, double e, double dtDays) {
 Vec3 heliocentricOrbitPosition(const Orbit& orbit, double jdTT) {
   PlanePosition p = orbitPlanePosition(orbit.q, orbit.e, jdTT - orbit.perihelionTime);
   // From the orbit's plane to the ecliptic of J2000, then to its equator.
-  Mat3 toEcliptic = rotationZ(-reducedDegrees(orbit.node)) * rotationX(-reducedDegrees(orbit.inclination)) *
-                    rotationZ(-reducedDegrees(orbit.perihelion));
-  return rotationX(-84381.448 * arcsecond) * (toEcliptic * Vec3{p.x, p.y, 0});
+  static const Mat3 eclipticToEquator = rotationX(-84381.448 * arcsecond);
+  return eclipticToEquator * (planeToEcliptic(orbit) * Vec3{p.x, p.y, 0});
 }
 
 }  // namespace quelmaris::night
