@@ -417,12 +417,6 @@ ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_
 Vec3 apparentMoving(const DateFrame& frame, const Star& star) {
   return star.body ? apparentBody(frame, *star.body) : apparentSmallBody(frame, *star.smallBody);
 }
-Vec3 astrometricMoving(const DateFrame& frame, const Star& star) {
-  return star.body ? astrometricBody(frame, *star.body) : astrometricSmallBody(frame, *star.smallBody);
-}
-BodyPhysics movingPhysics(const DateFrame& frame, const Star& star) {
-  return star.body ? bodyPhysics(frame, *star.body) : smallBodyPhysics(frame, *star.smallBody);
-}
 bool isMoon(const Star& star) { return star.body == SolarBody::moon; }
 
 // The apparent geocentric place of a moving object at t (km, true equator
@@ -732,7 +726,16 @@ NightSky computeSharedNight(const Site& site, const Constraints& constraints, In
   return night;
 }
 
-void addObjects(NightSky& night, const std::vector<Star>& stars) {
+MovingPlaces movingPlaces(const NightSky& night, const Star& star) {
+  const DateFrame& frame = night.middleFrame;
+  if (star.smallBody) {
+    SmallBodyPlaces p = smallBodyPlaces(frame, *star.smallBody);
+    return {p.astrometric, p.apparent, p.physics};
+  }
+  return {astrometricBody(frame, *star.body), apparentBody(frame, *star.body), bodyPhysics(frame, *star.body)};
+}
+
+void addObjects(NightSky& night, const std::vector<Star>& stars, std::vector<std::optional<MovingPlaces>> places) {
   const SiteFrame frame = siteFrame(night.site.latitude, night.site.longitude, night.site.height);
   const DateFrame& middleFrame = night.middleFrame;
   const std::size_t from = night.stars.size();
@@ -746,11 +749,14 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   std::vector<GridFrames> gridFrames;
   if (std::any_of(stars.begin(), stars.end(), [](const Star& star) { return moves(star); }))
     reachForMovingObjects(night.ephemeris, night.searchStart, night.searchEnd);
+  places.resize(stars.size());
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
     Vec3 p;
     if (moves(star)) {
-      p = apparentMoving(middleFrame, star);
+      std::optional<MovingPlaces>& known = places[i - from];
+      if (!known) known = movingPlaces(night, star);
+      p = known->apparent;
       night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p), gridFrames);
     } else {
       p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
@@ -765,19 +771,15 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
       continue;
     }
     ObjectNight o = movingNight(night, frame, i, night.dark, night.moonBelow);
-    Vec3 place = astrometricMoving(middleFrame, star);
+    const MovingPlaces& known = *places[i - from];
+    const Vec3 place = known.astrometric;
     o.ra = wrapTwoPi(arcTangent2(place.y, place.x)) / twoPi * 24;
     if (*o.ra >= 24) o.ra = 0.0;
     o.dec = arcTangent2(place.z, std::sqrt(place.x * place.x + place.y * place.y)) / degree;
-    o.physics = movingPhysics(middleFrame, star);
+    o.physics = known.physics;
     if (star.smallBody) o.elementsAgeDays = night.middle / 86400 + 2440587.5 - star.smallBody->epoch;
     night.objects.push_back(std::move(o));
   }
-}
-
-std::optional<double> movingMagnitude(const NightSky& night, const Star& star) {
-  if (!moves(star)) return std::nullopt;
-  return movingPhysics(night.middleFrame, star).magnitude;
 }
 
 NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,

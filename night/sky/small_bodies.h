@@ -56,4 +56,12 @@ std::optional<double> leastSmallBodyMagnitude(const SmallBody& body, double obse
 // (unknown).
 BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body);
 
+// The three above from one light-time solution, the same bits as each
+// alone.
+struct SmallBodyPlaces {
+  Vec3 astrometric, apparent;  // km
+  BodyPhysics physics;
+};
+SmallBodyPlaces smallBodyPlaces(const DateFrame& frame, const SmallBody& body);
+
 }  // namespace quelmaris::night
