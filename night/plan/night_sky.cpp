@@ -177,9 +177,8 @@ struct Body {
   // The centre's altitude, or for the Moon its upper limb's.
   double limbAltitude(Instant t) const {
     Sky sky = skyAt(ephemeris, site.longitude, t);
-    Vec3 v = topocentric(sky);
-    double altitude = horizontal(site, sky.lst, v).altitude;
-    return moon ? altitude + arcSine(moonRadiusKm / norm(v)) : altitude;
+    SeenAltitude v = seenAltitude(site, sky.lst, moon ? sky.moon : sky.sun);
+    return moon ? v.altitude + arcSine(moonRadiusKm / norm(v.place)) : v.altitude;
   }
   double hourAngle(Instant t) const {
     Sky sky = skyAt(ephemeris, site.longitude, t);
@@ -529,9 +528,9 @@ struct Mover {
     return {sky, movingPlace(grid, star, t) - sitePosition(site, sky.lst)};
   }
   double limbAltitude(Instant t) const {
-    Seen s = seen(t);
-    double altitude = horizontal(site, s.sky.lst, s.place).altitude;
-    return limb ? altitude + arcSine(moonRadiusKm / norm(s.place)) : altitude;
+    Sky sky = skyAt(ephemeris, site.longitude, t);
+    SeenAltitude v = seenAltitude(site, sky.lst, movingPlace(grid, star, t));
+    return limb ? v.altitude + arcSine(moonRadiusKm / norm(v.place)) : v.altitude;
   }
   double hourAngle(Instant t) const {
     Seen s = seen(t);
