@@ -165,6 +165,16 @@ Sky skyAt(const Ephemeris& e, double longitude, Instant t) {
   return sky;
 }
 
+// skyAt's sidereal time alone, without the Sun's and Moon's places.
+double siderealAt(const Ephemeris& e, double longitude, Instant t) {
+  int i;
+  double w[4];
+  if (!interpolationWeights(e, t, i, w)) return skyAt(e, longitude, t).lst;
+  double ee = 0;
+  for (int j = 0; j < 4; ++j) ee += w[j] * e.nodes[i - 1 + j].equationOfEquinoxes;
+  return siderealFrom(t, ee, longitude);
+}
+
 // The topocentric Sun's or Moon's altitude (radians) and hour angle.
 struct Body {
   const Ephemeris& ephemeris;
@@ -528,13 +538,14 @@ struct Mover {
     return {sky, movingPlace(grid, star, t) - sitePosition(site, sky.lst)};
   }
   double limbAltitude(Instant t) const {
-    Sky sky = skyAt(ephemeris, site.longitude, t);
-    SeenAltitude v = seenAltitude(site, sky.lst, movingPlace(grid, star, t));
+    const double lst = siderealAt(ephemeris, site.longitude, t);
+    SeenAltitude v = seenAltitude(site, lst, movingPlace(grid, star, t));
     return limb ? v.altitude + arcSine(moonRadiusKm / norm(v.place)) : v.altitude;
   }
   double hourAngle(Instant t) const {
-    Seen s = seen(t);
-    return wrapPi(s.sky.lst - arcTangent2(s.place.y, s.place.x));
+    const double lst = siderealAt(ephemeris, site.longitude, t);
+    const Vec3 place = movingPlace(grid, star, t) - sitePosition(site, lst);
+    return wrapPi(lst - arcTangent2(place.y, place.x));
   }
   Horizontal horizontalAt(Instant t) const {
     Seen s = seen(t);
