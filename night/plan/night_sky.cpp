@@ -499,9 +499,13 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
     return grid;
   }
   const Instant last = e.start + static_cast<double>(e.nodes.size() - 1) * e.step;
+  // A perihelion at 0.3 AU or beyond asks no finer step of the Sun's
+  // distance: the least distance is not computed.
   const double step = star.body ? planetStep
-                                : smallBodyStep(distanceKm, leastSunDistance(*star.smallBody, e.start - planetStep,
-                                                                             last + planetStep));
+                      : star.smallBody->orbit.q >= 0.3
+                          ? smallBodyStep(distanceKm, star.smallBody->orbit.q)
+                          : smallBodyStep(distanceKm, leastSunDistance(*star.smallBody, e.start - planetStep,
+                                                                       last + planetStep));
   const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + step;
   grid.start = e.start - step;
   grid.step = step;
@@ -513,6 +517,13 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
     known = shared.insert(shared.end(), std::move(f));
   }
   grid.nodes.reserve(static_cast<std::size_t>(count));
+  if (star.smallBody) {
+    // Each node's light-time starts from the node's before.
+    std::optional<double> lightTime;
+    for (const DateFrame& frame : known->frames)
+      grid.nodes.push_back(apparentSmallBodyAfter(frame, *star.smallBody, lightTime));
+    return grid;
+  }
   for (const DateFrame& frame : known->frames) grid.nodes.push_back(apparentMoving(frame, star));
   return grid;
 }

@@ -73,6 +73,18 @@ Vec3 apparentSmallBody(const DateFrame& frame, const SmallBody& body) {
   return apparentOf(frame, lightTimeCorrected(frame, body, heliocentric));
 }
 
+Vec3 apparentSmallBodyAfter(const DateFrame& frame, const SmallBody& body, std::optional<double>& lightTimeDays) {
+  Vec3 heliocentric, geocentric;
+  if (lightTimeDays) {
+    geocentric = lightTimeCorrectedFrom(
+        frame, [&body](double T) { return heliocentricSmallBody(body, T); }, *lightTimeDays, heliocentric);
+  } else {
+    geocentric = lightTimeCorrected(frame, body, heliocentric);
+    lightTimeDays = norm(geocentric) / lightAuPerDay;
+  }
+  return apparentOf(frame, geocentric);
+}
+
 BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body) {
   Vec3 heliocentric;
   Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
