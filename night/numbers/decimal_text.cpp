@@ -229,6 +229,33 @@ std::string fixedDecimal(double value, int decimals) {
 
 std::optional<double> parseDecimal(std::string_view text) {
   const std::size_t size = text.size();
+  {
+    // Most numbers are short and plain ("-12.345"): at most 15 digits make
+    // an integer below 2^53, and one division by an exact power of ten
+    // rounds it correctly, as the general path below would.
+    std::size_t i = 0;
+    const bool negative = size > 0 && text[0] == '-';
+    if (size > 0 && (text[0] == '+' || text[0] == '-')) i = 1;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+      const char c = text[i];
+      if (isDigit(c)) {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++count;
+        if (point) ++fraction;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (i == size && count > 0 && count <= 15) {
+      const double result = static_cast<double>(static_cast<std::int64_t>(digits)) / kExactPowersOfTen[fraction];
+      return negative ? -result : result;
+    }
+  }
   std::size_t i = 0;
   bool negative = false;
   if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';

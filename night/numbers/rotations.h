@@ -69,16 +69,28 @@ inline constexpr double twoPi = 6.283185307179586477;
 inline constexpr double degree = pi / 180.0;
 inline constexpr double arcsecond = pi / 648000.0;
 
+// fmod(angle, twoPi), exactly: within two turns the one subtraction is
+// exact (Sterbenz), the zero's sign that of angle as fmod gives it.
+inline double turnRemainder(double angle) {
+  const double size = std::fabs(angle);
+  if (size < twoPi) return angle;
+  if (size < 2 * twoPi) {
+    const double r = size - twoPi;
+    return angle < 0 ? -r : r;
+  }
+  return std::fmod(angle, twoPi);
+}
+
 // angle reduced to -pi..pi.
 inline double wrapPi(double angle) {
-  double a = std::fmod(angle, twoPi);
+  double a = turnRemainder(angle);
   if (a > pi) a -= twoPi;
   if (a <= -pi) a += twoPi;
   return a;
 }
 // angle reduced to 0..2 pi.
 inline double wrapTwoPi(double angle) {
-  double a = std::fmod(angle, twoPi);
+  double a = turnRemainder(angle);
   return a < 0 ? a + twoPi : a;
 }
 // degrees reduced to 0..360 (exactly, by fmod), then radians.

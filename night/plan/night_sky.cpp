@@ -165,6 +165,16 @@ Sky skyAt(const Ephemeris& e, double longitude, Instant t) {
   return sky;
 }
 
+// skyAt's sidereal time alone, without the Sun's and Moon's places.
+double siderealAt(const Ephemeris& e, double longitude, Instant t) {
+  int i;
+  double w[4];
+  if (!interpolationWeights(e, t, i, w)) return skyAt(e, longitude, t).lst;
+  double ee = 0;
+  for (int j = 0; j < 4; ++j) ee += w[j] * e.nodes[i - 1 + j].equationOfEquinoxes;
+  return siderealFrom(t, ee, longitude);
+}
+
 // The topocentric Sun's or Moon's altitude (radians) and hour angle.
 struct Body {
   const Ephemeris& ephemeris;
@@ -177,9 +187,8 @@ struct Body {
   // The centre's altitude, or for the Moon its upper limb's.
   double limbAltitude(Instant t) const {
     Sky sky = skyAt(ephemeris, site.longitude, t);
-    Vec3 v = topocentric(sky);
-    double altitude = horizontal(site, sky.lst, v).altitude;
-    return moon ? altitude + arcSine(moonRadiusKm / norm(v)) : altitude;
+    SeenAltitude v = seenAltitude(site, sky.lst, moon ? sky.moon : sky.sun);
+    return moon ? v.altitude + arcSine(moonRadiusKm / norm(v.place)) : v.altitude;
   }
   double hourAngle(Instant t) const {
     Sky sky = skyAt(ephemeris, site.longitude, t);
@@ -417,12 +426,6 @@ ObjectNight objectNight(const NightSky& night, const SiteFrame& site, std::size_
 Vec3 apparentMoving(const DateFrame& frame, const Star& star) {
   return star.body ? apparentBody(frame, *star.body) : apparentSmallBody(frame, *star.smallBody);
 }
-Vec3 astrometricMoving(const DateFrame& frame, const Star& star) {
-  return star.body ? astrometricBody(frame, *star.body) : astrometricSmallBody(frame, *star.smallBody);
-}
-BodyPhysics movingPhysics(const DateFrame& frame, const Star& star) {
-  return star.body ? bodyPhysics(frame, *star.body) : smallBodyPhysics(frame, *star.smallBody);
-}
 bool isMoon(const Star& star) { return star.body == SolarBody::moon; }
 
 // The apparent geocentric place of a moving object at t (km, true equator
@@ -496,9 +499,13 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
     return grid;
   }
   const Instant last = e.start + static_cast<double>(e.nodes.size() - 1) * e.step;
+  // A perihelion at 0.3 AU or beyond asks no finer step of the Sun's
+  // distance: the least distance is not computed.
   const double step = star.body ? planetStep
-                                : smallBodyStep(distanceKm, leastSunDistance(*star.smallBody, e.start - planetStep,
-                                                                             last + planetStep));
+                      : star.smallBody->orbit.q >= 0.3
+                          ? smallBodyStep(distanceKm, star.smallBody->orbit.q)
+                          : smallBodyStep(distanceKm, leastSunDistance(*star.smallBody, e.start - planetStep,
+                                                                       last + planetStep));
   const Instant end = e.start + static_cast<double>(e.nodes.size() - 1) * e.step + step;
   grid.start = e.start - step;
   grid.step = step;
@@ -510,6 +517,13 @@ NightSky::BodyGrid bodyGrid(const Ephemeris& e, const Star& star, double distanc
     known = shared.insert(shared.end(), std::move(f));
   }
   grid.nodes.reserve(static_cast<std::size_t>(count));
+  if (star.smallBody) {
+    // Each node's light-time starts from the node's before.
+    std::optional<double> lightTime;
+    for (const DateFrame& frame : known->frames)
+      grid.nodes.push_back(apparentSmallBodyAfter(frame, *star.smallBody, lightTime));
+    return grid;
+  }
   for (const DateFrame& frame : known->frames) grid.nodes.push_back(apparentMoving(frame, star));
   return grid;
 }
@@ -535,13 +549,14 @@ struct Mover {
     return {sky, movingPlace(grid, star, t) - sitePosition(site, sky.lst)};
   }
   double limbAltitude(Instant t) const {
-    Seen s = seen(t);
-    double altitude = horizontal(site, s.sky.lst, s.place).altitude;
-    return limb ? altitude + arcSine(moonRadiusKm / norm(s.place)) : altitude;
+    const double lst = siderealAt(ephemeris, site.longitude, t);
+    SeenAltitude v = seenAltitude(site, lst, movingPlace(grid, star, t));
+    return limb ? v.altitude + arcSine(moonRadiusKm / norm(v.place)) : v.altitude;
   }
   double hourAngle(Instant t) const {
-    Seen s = seen(t);
-    return wrapPi(s.sky.lst - arcTangent2(s.place.y, s.place.x));
+    const double lst = siderealAt(ephemeris, site.longitude, t);
+    const Vec3 place = movingPlace(grid, star, t) - sitePosition(site, lst);
+    return wrapPi(lst - arcTangent2(place.y, place.x));
   }
   Horizontal horizontalAt(Instant t) const {
     Seen s = seen(t);
@@ -732,7 +747,16 @@ NightSky computeSharedNight(const Site& site, const Constraints& constraints, In
   return night;
 }
 
-void addObjects(NightSky& night, const std::vector<Star>& stars) {
+MovingPlaces movingPlaces(const NightSky& night, const Star& star) {
+  const DateFrame& frame = night.middleFrame;
+  if (star.smallBody) {
+    SmallBodyPlaces p = smallBodyPlaces(frame, *star.smallBody);
+    return {p.astrometric, p.apparent, p.physics};
+  }
+  return {astrometricBody(frame, *star.body), apparentBody(frame, *star.body), bodyPhysics(frame, *star.body)};
+}
+
+void addObjects(NightSky& night, const std::vector<Star>& stars, std::vector<std::optional<MovingPlaces>> places) {
   const SiteFrame frame = siteFrame(night.site.latitude, night.site.longitude, night.site.height);
   const DateFrame& middleFrame = night.middleFrame;
   const std::size_t from = night.stars.size();
@@ -746,11 +770,14 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
   std::vector<GridFrames> gridFrames;
   if (std::any_of(stars.begin(), stars.end(), [](const Star& star) { return moves(star); }))
     reachForMovingObjects(night.ephemeris, night.searchStart, night.searchEnd);
+  places.resize(stars.size());
   for (std::size_t i = from; i < night.stars.size(); ++i) {
     const Star& star = night.stars[i];
     Vec3 p;
     if (moves(star)) {
-      p = apparentMoving(middleFrame, star);
+      std::optional<MovingPlaces>& known = places[i - from];
+      if (!known) known = movingPlaces(night, star);
+      p = known->apparent;
       night.bodyGrids[i] = bodyGrid(night.ephemeris, star, norm(p), gridFrames);
     } else {
       p = apparentDirection(middleFrame, fromSpherical(star.ra / 12 * pi, star.dec * degree));
@@ -765,19 +792,15 @@ void addObjects(NightSky& night, const std::vector<Star>& stars) {
       continue;
     }
     ObjectNight o = movingNight(night, frame, i, night.dark, night.moonBelow);
-    Vec3 place = astrometricMoving(middleFrame, star);
+    const MovingPlaces& known = *places[i - from];
+    const Vec3 place = known.astrometric;
     o.ra = wrapTwoPi(arcTangent2(place.y, place.x)) / twoPi * 24;
     if (*o.ra >= 24) o.ra = 0.0;
     o.dec = arcTangent2(place.z, std::sqrt(place.x * place.x + place.y * place.y)) / degree;
-    o.physics = movingPhysics(middleFrame, star);
+    o.physics = known.physics;
     if (star.smallBody) o.elementsAgeDays = night.middle / 86400 + 2440587.5 - star.smallBody->epoch;
     night.objects.push_back(std::move(o));
   }
-}
-
-std::optional<double> movingMagnitude(const NightSky& night, const Star& star) {
-  if (!moves(star)) return std::nullopt;
-  return movingPhysics(night.middleFrame, star).magnitude;
 }
 
 NightSky computeNight(const Site& site, const std::vector<Star>& stars, const Constraints& constraints,

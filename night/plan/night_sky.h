@@ -160,14 +160,22 @@ NightSky computeNight(const Site& site, const std::vector<Star>& stars,
 NightSky computeSharedNight(const Site& site, const Constraints& constraints, Instant searchStart,
                             Instant searchEnd, Instant fallbackMiddle, Instant illuminationAt);
 
+// A moving object's places at the middle of the night, as addObjects
+// gives them: astrometric (FK5 J2000) and apparent (true equator and
+// equinox of date), km, and its physics.
+struct MovingPlaces {
+  Vec3 astrometric, apparent;
+  BodyPhysics physics;
+};
+MovingPlaces movingPlaces(const NightSky& night, const Star& star);  // star moves
+
 // The objects' places, events and windows added to the night, each
 // computed as computeNight computes it: an object's night depends on the
-// night and the object alone, not on the others beside it.
-void addObjects(NightSky& night, const std::vector<Star>& stars);
-
-// A moving object's magnitude at the middle of the night, as addObjects
-// gives it in its physics; none for a fixed object or without one.
-std::optional<double> movingMagnitude(const NightSky& night, const Star& star);
+// night and the object alone, not on the others beside it. A moving
+// object's places may be given (places[i] for stars[i], as movingPlaces
+// gave them), so that they are not computed again.
+void addObjects(NightSky& night, const std::vector<Star>& stars,
+                std::vector<std::optional<MovingPlaces>> places = {});
 
 // Whether a fixed object may have a window of at least `seconds` tonight:
 // false only when it certainly has none (its windows estimated on a steady

@@ -188,8 +188,10 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
   const double least = listing.minWindowHours * 3600;
   std::vector<Candidate> kept;
   std::vector<Star> stars;
+  std::vector<std::optional<MovingPlaces>> places;
   kept.reserve(candidates.size());
   stars.reserve(candidates.size());
+  places.reserve(candidates.size());
   // The candidates that pass the magnitude asked for: a moving body's is
   // known only at the middle of the night.
   std::size_t brightEnough = candidates.size();
@@ -198,15 +200,20 @@ std::unique_ptr<TonightList> listTonight(const ResolvedNight& night) {
     // A body too faint at the middle of the night is left out before its
     // events are computed, and is no candidate: its listed magnitude is the
     // same one.
-    if (c.moving() && !bright(listing, movingMagnitude(base.sky, star))) {
-      --brightEnough;
-      continue;
+    std::optional<MovingPlaces> moving;
+    if (c.moving()) {
+      moving = movingPlaces(base.sky, star);
+      if (!bright(listing, moving->physics.magnitude)) {
+        --brightEnough;
+        continue;
+      }
     }
     if (!mayHaveWindow(base.sky, star, least)) continue;
     stars.push_back(std::move(star));
+    places.push_back(moving);
     kept.push_back(c);
   }
-  addObjects(base.sky, stars);
+  addObjects(base.sky, stars, std::move(places));
 
   std::vector<std::size_t> order;
   std::vector<ListedObject> entries(kept.size());

@@ -40,6 +40,21 @@ Vec3 lightTimeCorrected(const DateFrame& frame, Place heliocentricAt, Vec3& heli
   return p - frame.earth.position;
 }
 
+// The same for places of one body a step apart in time, in order (a
+// grid): tauDays, the light-time found for the place before, starts the
+// next, and is replaced by this one's. Two evaluations: the guess's error
+// (the change of the light-time over the step) is multiplied by the rate
+// of the distance over c (1e-4 at 30 km/s): a step of a day at 30 km/s
+// leaves 1e-8 days, 26 m, under 0.1 milliarcsecond at 1 AU.
+template <class Place>
+Vec3 lightTimeCorrectedFrom(const DateFrame& frame, Place heliocentricAt, double& tauDays, Vec3& heliocentric) {
+  Vec3 p = heliocentricAt(frame.T - tauDays / 36525.0);
+  tauDays = norm(p - frame.earth.position) / lightAuPerDay;
+  p = heliocentricAt(frame.T - tauDays / 36525.0);
+  heliocentric = p;
+  return p - frame.earth.position;
+}
+
 // A unit direction of J2000 to its apparent direction of date (unit).
 Vec3 apparentDirection(const DateFrame& frame, Vec3 j2000);
 // The Sun's apparent geocentric place, true equator of date, AU.

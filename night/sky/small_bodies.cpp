@@ -26,12 +26,6 @@ Vec3 astrometricSmallBody(const DateFrame& frame, const SmallBody& body) {
   return astronomicalUnitKm * lightTimeCorrected(frame, body, heliocentric);
 }
 
-Vec3 apparentSmallBody(const DateFrame& frame, const SmallBody& body) {
-  Vec3 heliocentric;
-  Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
-  double distance = norm(geocentric);
-  return (distance * astronomicalUnitKm) * apparentDirection(frame, (1.0 / distance) * geocentric);
-}
 
 std::optional<double> smallBodyMagnitude(const SmallBody& body, double r, double delta, double phaseDegrees) {
   if (!body.H) return std::nullopt;
@@ -59,12 +53,49 @@ std::optional<double> leastSmallBodyMagnitude(const SmallBody& body, double obse
   return *body.H + 5 * log10Of(q * (q - observerSunDistance));
 }
 
-BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body) {
-  Vec3 heliocentric;
-  Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
+namespace {
+
+BodyPhysics physicsOf(const DateFrame& frame, const SmallBody& body, Vec3 heliocentric, Vec3 geocentric) {
   BodyPhysics physics = bodyGeometry(frame, heliocentric, geocentric);
   physics.magnitude = smallBodyMagnitude(body, physics.sunDistanceAu, physics.distanceAu, physics.phaseAngleDegrees);
   return physics;
+}
+
+Vec3 apparentOf(const DateFrame& frame, Vec3 geocentric) {
+  double distance = norm(geocentric);
+  return (distance * astronomicalUnitKm) * apparentDirection(frame, (1.0 / distance) * geocentric);
+}
+
+}  // namespace
+
+Vec3 apparentSmallBody(const DateFrame& frame, const SmallBody& body) {
+  Vec3 heliocentric;
+  return apparentOf(frame, lightTimeCorrected(frame, body, heliocentric));
+}
+
+Vec3 apparentSmallBodyAfter(const DateFrame& frame, const SmallBody& body, std::optional<double>& lightTimeDays) {
+  Vec3 heliocentric, geocentric;
+  if (lightTimeDays) {
+    geocentric = lightTimeCorrectedFrom(
+        frame, [&body](double T) { return heliocentricSmallBody(body, T); }, *lightTimeDays, heliocentric);
+  } else {
+    geocentric = lightTimeCorrected(frame, body, heliocentric);
+    lightTimeDays = norm(geocentric) / lightAuPerDay;
+  }
+  return apparentOf(frame, geocentric);
+}
+
+BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body) {
+  Vec3 heliocentric;
+  Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
+  return physicsOf(frame, body, heliocentric, geocentric);
+}
+
+SmallBodyPlaces smallBodyPlaces(const DateFrame& frame, const SmallBody& body) {
+  Vec3 heliocentric;
+  Vec3 geocentric = lightTimeCorrected(frame, body, heliocentric);
+  return {astronomicalUnitKm * geocentric, apparentOf(frame, geocentric),
+          physicsOf(frame, body, heliocentric, geocentric)};
 }
 
 }  // namespace quelmaris::night

@@ -40,6 +40,10 @@ Vec3 heliocentricSmallBody(const SmallBody& body, double T);
 // date), km.
 Vec3 astrometricSmallBody(const DateFrame& frame, const SmallBody& body);
 Vec3 apparentSmallBody(const DateFrame& frame, const SmallBody& body);
+// The apparent place at instants a step apart, in order, as
+// lightTimeCorrectedFrom finds them: lightTimeDays is the light-time of
+// the place before (none for the first, which is apparentSmallBody's).
+Vec3 apparentSmallBodyAfter(const DateFrame& frame, const SmallBody& body, std::optional<double>& lightTimeDays);
 
 // The magnitude at distances r from the Sun and delta from the Earth (AU)
 // and the phase angle (degrees); none without H.
@@ -55,5 +59,13 @@ std::optional<double> leastSmallBodyMagnitude(const SmallBody& body, double obse
 // Distances, phase, elongation and magnitude, geocentric; no diameter
 // (unknown).
 BodyPhysics smallBodyPhysics(const DateFrame& frame, const SmallBody& body);
+
+// The three above from one light-time solution, the same bits as each
+// alone.
+struct SmallBodyPlaces {
+  Vec3 astrometric, apparent;  // km
+  BodyPhysics physics;
+};
+SmallBodyPlaces smallBodyPlaces(const DateFrame& frame, const SmallBody& body);
 
 }  // namespace quelmaris::night

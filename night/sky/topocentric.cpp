@@ -20,20 +20,42 @@ SiteFrame siteFrame(double latitudeDegrees, double longitudeDegrees, double heig
   return s;
 }
 
-Vec3 sitePosition(const SiteFrame& site, double lst) {
-  return {site.equatorialKm * cosine(lst), site.equatorialKm * sine(lst), site.polarKm};
+namespace {
+
+Vec3 sitePositionAt(const SiteFrame& site, double c, double s) {
+  return {site.equatorialKm * c, site.equatorialKm * s, site.polarKm};
 }
 
+// The local east, north and up of v, as vectors of the equator of date, at
+// a sidereal time of cosine c and sine s.
+struct LocalAxes {
+  double east, north, up;
+};
+LocalAxes localAxes(const SiteFrame& site, double c, double s, Vec3 v) {
+  return {-s * v.x + c * v.y, -site.sinLatitude * (c * v.x + s * v.y) + site.cosLatitude * v.z,
+          site.cosLatitude * (c * v.x + s * v.y) + site.sinLatitude * v.z};
+}
+
+double altitudeOf(const LocalAxes& a) { return arcTangent2(a.up, std::sqrt(a.east * a.east + a.north * a.north)); }
+
+}  // namespace
+
+Vec3 sitePosition(const SiteFrame& site, double lst) { return sitePositionAt(site, cosine(lst), sine(lst)); }
+
 Horizontal horizontal(const SiteFrame& site, double lst, Vec3 v) {
-  double c = cosine(lst), s = sine(lst);
-  // The local east, north and up, as vectors of the equator of date.
-  double east = -s * v.x + c * v.y;
-  double north = -site.sinLatitude * (c * v.x + s * v.y) + site.cosLatitude * v.z;
-  double up = site.cosLatitude * (c * v.x + s * v.y) + site.sinLatitude * v.z;
+  const LocalAxes a = localAxes(site, cosine(lst), sine(lst), v);
   Horizontal h;
-  h.altitude = arcTangent2(up, std::sqrt(east * east + north * north));
-  h.azimuth = wrapTwoPi(arcTangent2(east, north));
+  h.altitude = altitudeOf(a);
+  h.azimuth = wrapTwoPi(arcTangent2(a.east, a.north));
   return h;
+}
+
+SeenAltitude seenAltitude(const SiteFrame& site, double lst, Vec3 geocentric) {
+  const double c = cosine(lst), s = sine(lst);
+  SeenAltitude seen;
+  seen.place = geocentric - sitePositionAt(site, c, s);
+  seen.altitude = altitudeOf(localAxes(site, c, s, seen.place));
+  return seen;
 }
 
 Horizontal horizontalFromHourAngle(const SiteFrame& site, double hourAngle, double declination) {

@@ -29,6 +29,15 @@ struct Horizontal {
 
 // A topocentric vector (any length) of the true equator of date.
 Horizontal horizontal(const SiteFrame& site, double lst, Vec3 v);
+// A geocentric place (km, true equator of date) seen from the site at lst:
+// the topocentric vector and its altitude, as sitePosition and horizontal
+// give them, with the sidereal time's cosine and sine computed once and no
+// azimuth.
+struct SeenAltitude {
+  Vec3 place;
+  double altitude = 0;  // radians
+};
+SeenAltitude seenAltitude(const SiteFrame& site, double lst, Vec3 geocentric);
 // A direction given by its hour angle (west positive) and declination.
 Horizontal horizontalFromHourAngle(const SiteFrame& site, double hourAngle, double declination);
 

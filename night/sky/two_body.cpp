@@ -1,6 +1,8 @@
 #include "night/sky/two_body.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "night/numbers/double_math.h"
@@ -95,17 +97,22 @@ Stumpff stumpff(double z) {
     return {sinhH / h, (coshH - 1) / -z, (sinhH - h) / (-z * h)};
   }
   // The series: alternating with falling terms below 4, positive above -36.
+  // A term of c1 takes the factor the term of c3 before it took:
+  // (k + 2)(k + 3) at j + 1 is (k + 4)(k + 5) at j.
   Stumpff c{0, 0, 0};
   double t1 = 1, t2 = 0.5, t3 = 1.0 / 6;
+  double factor1 = -z / 6;
   for (int j = 0; j < 40; ++j) {
     c.c1 += t1;
     c.c2 += t2;
     c.c3 += t3;
     if (std::fabs(t1) <= 1e-18 * c.c1 && std::fabs(t2) <= 1e-18 * c.c2 && std::fabs(t3) <= 1e-18 * c.c3) break;
     double k = 2.0 * j;
-    t1 *= -z / ((k + 2) * (k + 3));
+    double factor3 = -z / ((k + 4) * (k + 5));
+    t1 *= factor1;
     t2 *= -z / ((k + 3) * (k + 4));
-    t3 *= -z / ((k + 4) * (k + 5));
+    t3 *= factor3;
+    factor1 = factor3;
   }
   return c;
 }
@@ -143,7 +150,9 @@ struct KeplerProblem {
   }
 };
 
-double universalAnomaly(const KeplerProblem& k) {
+// The anomaly s, and the Stumpff functions of beta s^2 (from its last
+// step, whose s it is).
+double universalAnomaly(const KeplerProblem& k, Stumpff& atRoot) {
   // The time is increasing in s and convex while E < pi (all s for e >= 1):
   // Newton's method from any s above the root falls to it monotonically,
   // and one step from below the root lands above it.
@@ -166,13 +175,15 @@ double universalAnomaly(const KeplerProblem& k) {
   double previous = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 100; ++i) {
     Stumpff c = stumpff(k.beta * s * s);
+    atRoot = c;
     double step = k.excess(s, c) / k.radius(s, c);
-    if (!(std::fabs(step) < previous) && std::fabs(step) <= 1e-9 * s) break;  // rounding noise
-    if (std::isnan(step)) break;
+    if (!(std::fabs(step) < previous) && std::fabs(step) <= 1e-9 * s) return s;  // rounding noise
+    if (std::isnan(step)) return s;
     s -= step;
-    if (step == 0) break;
+    if (step == 0) return s;
     previous = std::fabs(step);
   }
+  atRoot = stumpff(k.beta * s * s);
   return s;
 }
 
@@ -200,6 +211,29 @@ void hyperbolicFinish(const KeplerProblem& k, double s, double& sc1, double& ssc
   ssc2 = (0.5 * (grown + shrunk) - 1) / -k.beta;
 }
 
+// The rotation from an orbit's plane to the ecliptic of J2000. One body's
+// places are asked for many times in a row (each light-time, each node of
+// its night's grid), and its four rotations cost more than Kepler's
+// equation: the last orbit's matrix is kept, for angles of the same bits.
+const Mat3& planeToEcliptic(const Orbit& orbit) {
+  struct Kept {
+    std::uint64_t angles[3] = {0, 0, 0};
+    bool made = false;
+    Mat3 rotation;
+  };
+  thread_local Kept kept;
+  const std::uint64_t angles[3] = {std::bit_cast<std::uint64_t>(orbit.node),
+                                   std::bit_cast<std::uint64_t>(orbit.inclination),
+                                   std::bit_cast<std::uint64_t>(orbit.perihelion)};
+  if (!kept.made || angles[0] != kept.angles[0] || angles[1] != kept.angles[1] || angles[2] != kept.angles[2]) {
+    kept.rotation = rotationZ(-reducedDegrees(orbit.node)) * rotationX(-reducedDegrees(orbit.inclination)) *
+                    rotationZ(-reducedDegrees(orbit.perihelion));
+    for (int i = 0; i < 3; ++i) kept.angles[i] = angles[i];
+    kept.made = true;
+  }
+  return kept.rotation;
+}
+
 }  // namespace
 
 PlanePosition orbitPlanePosition(double q, double e, double dtDays) {
@@ -220,12 +254,12 @@ PlanePosition orbitPlanePosition(double q, double e, double dtDays) {
   }
   if (dt == 0) return {q, 0, q};
   KeplerProblem problem{q, e, beta, std::fabs(dt)};
-  double s = universalAnomaly(problem);
+  Stumpff c;
+  double s = universalAnomaly(problem, c);
   double sc1 = 0, ssc2 = 0;  // s c1 and s^2 c2
   if (beta * s * s < -36) {
     hyperbolicFinish(problem, s, sc1, ssc2);
   } else {
-    Stumpff c = stumpff(beta * s * s);
     sc1 = s * c.c1;
     ssc2 = s * s * c.c2;
   }
@@ -236,9 +270,8 @@ PlanePosition orbitPlanePosition(double q, double e, double dtDays) {
 Vec3 heliocentricOrbitPosition(const Orbit& orbit, double jdTT) {
   PlanePosition p = orbitPlanePosition(orbit.q, orbit.e, jdTT - orbit.perihelionTime);
   // From the orbit's plane to the ecliptic of J2000, then to its equator.
-  Mat3 toEcliptic = rotationZ(-reducedDegrees(orbit.node)) * rotationX(-reducedDegrees(orbit.inclination)) *
-                    rotationZ(-reducedDegrees(orbit.perihelion));
-  return rotationX(-84381.448 * arcsecond) * (toEcliptic * Vec3{p.x, p.y, 0});
+  static const Mat3 eclipticToEquator = rotationX(-84381.448 * arcsecond);
+  return eclipticToEquator * (planeToEcliptic(orbit) * Vec3{p.x, p.y, 0});
 }
 
 }  // namespace quelmaris::night

@@ -1,9 +1,11 @@
 // The magnitude bound the elements screening leaves bodies out by: never
 // above a magnitude the body reaches, met at perihelion in opposition, and
-// none where it does not hold.
+// none where it does not hold. The places of one light-time solution, and
+// a grid's light-times started from the node before.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "night/sky/small_bodies.h"
 
@@ -66,6 +68,35 @@ TEST(LeastSmallBodyMagnitude, NoneWhereTheBoundDoesNotHold) {
       {"perihelion at the observer's distance", minorPlanet(1.0, 0.5, 10, 20, 0.15)},
   };
   for (const Case& c : cases) EXPECT_FALSE(leastSmallBodyMagnitude(c.body, 1.0).has_value()) << c.what;
+}
+
+// The middle of the night's three places from one light-time solution are
+// each one's alone, bit for bit; a grid's places, each light-time started
+// from the node before, stay within 50 m of the full iteration's (a
+// body 1 AU away at 30 km/s moves 26 m in the error a day's step leaves).
+TEST(SmallBodyPlaces, OneSolutionAndTheGridsLightTimes) {
+  const double night = 1594785600;  // 2020-07-15T04:00Z, seconds of UTC
+  const SmallBody bodies[] = {minorPlanet(2.55, 0.08, 10.6, 3.33, 0.12), minorPlanet(1.02, 0.4, 3, 17, 0.15)};
+  for (const SmallBody& body : bodies) {
+    const DateFrame frame = dateFrame(night);
+    const SmallBodyPlaces places = smallBodyPlaces(frame, body);
+    const Vec3 astrometric = astrometricSmallBody(frame, body), apparent = apparentSmallBody(frame, body);
+    const BodyPhysics physics = smallBodyPhysics(frame, body);
+    EXPECT_TRUE(places.astrometric.x == astrometric.x && places.astrometric.y == astrometric.y &&
+                places.astrometric.z == astrometric.z);
+    EXPECT_TRUE(places.apparent.x == apparent.x && places.apparent.y == apparent.y && places.apparent.z == apparent.z);
+    EXPECT_EQ(places.physics.magnitude, physics.magnitude);
+    EXPECT_EQ(places.physics.distanceAu, physics.distanceAu);
+    EXPECT_EQ(places.physics.phaseAngleDegrees, physics.phaseAngleDegrees);
+    EXPECT_EQ(places.physics.elongationDegrees, physics.elongationDegrees);
+
+    std::optional<double> lightTime;
+    for (int node = 0; node < 12; ++node) {
+      const DateFrame at = dateFrame(night + node * 12 * 3600.0);
+      const Vec3 stepped = apparentSmallBodyAfter(at, body, lightTime);
+      EXPECT_LE(norm(stepped - apparentSmallBody(at, body)), 0.05) << "q " << body.orbit.q << ", node " << node;  // km
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The two-body solver where a fault is cheap to catch: Kepler's equation
 // round-tripped from the eccentric and hyperbolic anomalies (in long
 // double), near and many periods from perihelion; continuity across e = 1;
-// the frame's turns; arguments that must give NaN. The 50-digit comparison
+// the frame's turns, and an orbit's places between another's; arguments
+// that must give NaN. The 50-digit comparison
 // over the whole range of e is tests/night/sky/reference_two_body.py.
 #include <gtest/gtest.h>
 
@@ -133,6 +134,21 @@ TEST(TwoBody, GivesNaNForWhatIsNoOrbitOrNoTime) {
                                   {0, 0.5, 1}, {-1, 0.5, 1}, {1, -0.1, 1}, {1, nan, 1}, {1, inf, 1}}) {
     PlanePosition p = orbitPlanePosition(c.q, c.e, c.dt);
     EXPECT_TRUE(std::isnan(p.x) && std::isnan(p.y) && std::isnan(p.r)) << c.q << " " << c.e << " " << c.dt;
+  }
+}
+
+// An orbit's places between another's: the orbit's turns, kept from one
+// call to the next, follow each of its three angles.
+TEST(TwoBody, PlacesDoNotDependOnTheOrbitBefore) {
+  const Orbit first{2.5, 0.3, 12, 80, 73, 2460000.5};
+  const double jd = 2460100.5;
+  const Vec3 alone = heliocentricOrbitPosition(first, jd);
+  for (const Orbit& other : {Orbit{2.5, 0.3, 12, 81, 73, 2460000.5}, Orbit{2.5, 0.3, 13, 80, 73, 2460000.5},
+                             Orbit{2.5, 0.3, 12, 80, 74, 2460000.5}}) {
+    const Vec3 between = heliocentricOrbitPosition(other, jd);
+    EXPECT_GT(norm(between - alone), 1e-3) << other.node << " " << other.inclination << " " << other.perihelion;
+    const Vec3 again = heliocentricOrbitPosition(first, jd);
+    EXPECT_TRUE(again.x == alone.x && again.y == alone.y && again.z == alone.z);
   }
 }
 
