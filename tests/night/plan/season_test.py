@@ -261,12 +261,48 @@ def check_refusals():
         check(nights == count and result.stderr == "", f"{what}: {nights} nights, {result.stderr[:300]!r}")
 
 
+# Seasons whose nights each have one window at most, so that a night's
+# window hours are its longest window as the summary prints it: an
+# object's best night is the earliest of those with the longest window
+# (ties at the printed four decimals: around the solstices), or with the
+# lowest air mass (five decimals).
+BEST = [
+    ("the December solstice at 50 N", ["--site", "50,0", "--zone", "UTC", "--object", "P=2.5,89.26",
+                                       "--dark", "civil", "--from", "2004-12-17", "--to", "2004-12-24"]),
+    ("the June solstice at 40 S", ["--site", "-40,0", "--zone", "UTC", "--object", "O=21,-88.9",
+                                   "--dark", "civil", "--from", "2031-06-17", "--to", "2031-06-24"]),
+    ("a year in Berlin", BERLIN + ["--object", "Vega", "--object", "Polaris", "--object", "M 42",
+                                   "--from", "2026-01-01", "--to", "2026-12-31"]),
+]
+
+
+def check_best():
+    for what, args in BEST:
+        for best, key in [("window", "window_hours"), ("airmass", "best_airmass")]:
+            result = run(args + ["--best", best, "--format", "json"])
+            if result.returncode != 0:
+                check(False, f"{what}: status {result.returncode}: {result.stderr.strip()}")
+                continue
+            document = json.loads(result.stdout)
+            for j, s in enumerate(document["summary"]):
+                nights = [(n["date"], n["objects"][j]) for n in document["nights"]]
+                check(all(len(o["windows"]) <= 1 for _, o in nights), f"{what}: {s['name']}: two windows a night")
+                counted = [(date, o["window_hours"] if best == "window" else -o["windows"][0]["best_airmass"])
+                           for date, o in nights if o["window_hours"] >= document["season"]["min_window_hours"]]
+                top = max((v for _, v in counted), default=None)
+                expected = next((date for date, v in counted if v == top), None)
+                found = s["best_night"]["date"] if s["best_night"] else None
+                check(found == expected, f"{what}: --best {best}: {s['name']}'s best night {found}, "
+                                         f"the earliest of the best {expected}")
+
+
 def main():
     rng = random.Random(20260329)
     compared = 0
     for what, args, first, last, skipped, sample in SEASONS:
         compared += check_season(what, args, first, last, skipped, sample, rng)
     check_refusals()
+    check_best()
     print(f"{len(SEASONS)} seasons, {compared} nights against their one-night runs; "
           f"{len(REFUSALS)} refusals, {len(ACCEPTED)} limits accepted")
     for failure in failures[:50]:
