@@ -8,7 +8,8 @@ namespace {
 
 constexpr double hour = 3600;
 
-// A value as its printed decimals hold it, for ties.
+// A value as its printed decimals hold it, for ties: the hours as the
+// summary prints them (longest_window_hours, moon_down_hours).
 long long printedUnits(double value, int decimals) {
   double scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
@@ -17,9 +18,10 @@ long long printedUnits(double value, int decimals) {
 
 bool better(BestNight best, const SeasonSummary& sofar, double hours, double moonDown, double airmass) {
   switch (best) {
-    case BestNight::window: return printedUnits(hours, hourDecimals) > printedUnits(sofar.bestHours, hourDecimals);
+    case BestNight::window:
+      return printedUnits(hours, fractionDecimals) > printedUnits(sofar.bestHours, fractionDecimals);
     case BestNight::moonDown:
-      return printedUnits(moonDown, hourDecimals) > printedUnits(sofar.bestMoonDownHours, hourDecimals);
+      return printedUnits(moonDown, fractionDecimals) > printedUnits(sofar.bestMoonDownHours, fractionDecimals);
     case BestNight::airmass:
       return printedUnits(airmass, airmassDecimals) < printedUnits(*sofar.bestAirmass, airmassDecimals);
   }
