@@ -1,6 +1,8 @@
 #include "night/output/season_output.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,15 +76,19 @@ const char* bestNightText(BestNight best) {
 
 // The table of nights takes a column of window hours per object while they
 // fit in the text's width; beyond that each object has a table of its own,
-// written after the nights' from its lines kept as text (about 60 bytes a
-// night and object).
+// written after the nights' from its lines kept as text. They are kept for
+// as many objects at a time as fit in keptBytes: the objects beyond are
+// planned again, a group at a time, so that the memory stays bounded
+// however long the season and however many its objects.
 constexpr std::size_t nightColumns = 50, objectColumn = 7;
+constexpr std::size_t keptBytes = std::size_t{32} << 20, lineBytes = 64;
 
 struct TextSeason {
   OutputWriter* w = nullptr;
   bool sideBySide = true;
+  bool nightsTable = true;  // the first pass: the table of nights, the summary
   std::vector<SeasonSummary> summary;
-  std::vector<std::string> objectLines;  // when not side by side
+  std::vector<std::string> objectLines;  // the group's objects, when not side by side
 };
 
 bool writeTextNight(void* context, const SeasonNight& night) {
@@ -90,15 +96,7 @@ bool writeTextNight(void* context, const SeasonNight& night) {
   OutputWriter& w = *season.w;
   const NightPlan& plan = night.plan;
   const NightSky& sky = plan.sky;
-  countSeasonNight(season.summary, night);
-  std::string text = padRight(nightDate(plan.resolved->date), 17) + padRight(clockAt(plan, darknessDusk(plan)), 7) +
-                     padRight(clockAt(plan, darknessDawn(plan)), 6) + padLeft(hoursText(sky.darknessHours), 6) +
-                     padLeft(percent(sky.moon.illumination), 6) + padLeft(hoursText(night.moonDarkHours), 8);
-  for (std::size_t j = 0; j < night.objects.size(); ++j) {
-    if (season.sideBySide) {
-      text += padLeft(hoursText(night.objects[j].windowHours), objectColumn);
-      continue;
-    }
+  for (std::size_t j = 0; j < season.objectLines.size(); ++j) {
     std::string& lines = season.objectLines[j];
     lines += padRight(nightDate(plan.resolved->date), 15) + padLeft(hoursText(night.objects[j].windowHours), 7) + "   ";
     const ObjectNight& object = sky.objects[j];
@@ -112,6 +110,13 @@ bool writeTextNight(void* context, const SeasonNight& night) {
     }
     lines += '\n';
   }
+  if (!season.nightsTable) return true;
+  countSeasonNight(season.summary, night);
+  std::string text = padRight(nightDate(plan.resolved->date), 17) + padRight(clockAt(plan, darknessDusk(plan)), 7) +
+                     padRight(clockAt(plan, darknessDawn(plan)), 6) + padLeft(hoursText(sky.darknessHours), 6) +
+                     padLeft(percent(sky.moon.illumination), 6) + padLeft(hoursText(night.moonDarkHours), 8);
+  for (std::size_t j = 0; season.sideBySide && j < night.objects.size(); ++j)
+    text += padLeft(hoursText(night.objects[j].windowHours), objectColumn);
   line(w, text);
   return !w.failed;
 }
@@ -163,7 +168,13 @@ bool writeSeasonText(ResolvedNight& night, OutputWriter& w) {
   TextSeason season;
   season.w = &w;
   season.sideBySide = nightColumns + objectColumn * objects.size() <= static_cast<std::size_t>(textColumns);
-  if (!season.sideBySide) season.objectLines.resize(objects.size());
+  const std::size_t nights = static_cast<std::size_t>(span.last - span.first + 1);
+  const std::size_t group = std::max<std::size_t>(1, keptBytes / (lineBytes * nights));
+  auto keepLines = [&](std::size_t count) {
+    season.objectLines.assign(count, std::string());
+    for (std::string& lines : season.objectLines) lines.reserve(nights * lineBytes);
+  };
+  if (!season.sideBySide) keepLines(std::min(group, objects.size()));
   if (season.sideBySide && !objects.empty()) {
     std::string names;
     for (const TypedObject& object : objects) names += (names.empty() ? "" : "; ") + object.name;
@@ -179,13 +190,29 @@ bool writeSeasonText(ResolvedNight& night, OutputWriter& w) {
   line(w, header);
   if (!runSeason(night, &season, writeTextNight)) return finishOutput(w);
 
-  for (std::size_t j = 0; !season.sideBySide && j < objects.size(); ++j) {
-    line(w, "");
-    line(w, shortName(objects[j].name, textColumns) + ": window hours, the longest window");
-    line(w, "Night            hours   longest window  best   air mass  Moon");
-    writeText(w, season.objectLines[j]);
-    std::string().swap(season.objectLines[j]);
+  // Each object's table; the objects beyond the first group planned again.
+  auto writeTables = [&](std::size_t first) {
+    for (std::size_t j = 0; j < season.objectLines.size(); ++j) {
+      line(w, "");
+      line(w, shortName(objects[first + j].name, textColumns) + ": window hours, the longest window");
+      line(w, "Night            hours   longest window  best   air mass  Moon");
+      writeText(w, season.objectLines[j]);
+    }
+  };
+  writeTables(0);
+  if (!season.sideBySide && group < objects.size()) {
+    ResolvedNight part = night;
+    season.nightsTable = false;
+    for (std::size_t first = group; first < objects.size() && !w.failed; first += group) {
+      const std::size_t count = std::min(group, objects.size() - first);
+      part.request.objects.assign(objects.begin() + static_cast<std::ptrdiff_t>(first),
+                                  objects.begin() + static_cast<std::ptrdiff_t>(first + count));
+      keepLines(count);
+      if (!runSeason(part, &season, writeTextNight)) return finishOutput(w);
+      writeTables(first);
+    }
   }
+  season.objectLines.clear();
 
   line(w, "");
   line(w, "Summary: the nights with " + counted + " in " + darkness + " darkness;");
