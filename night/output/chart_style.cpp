@@ -36,7 +36,7 @@ const Palette& paletteOf(ChartPalette palette) {
       {"#480000", "#300000", "#200000", "#100000", "#000"},
       "#a00000", "#800000", "#e03030", "#e03030", "#e03030",
       {"#ff2020", "#d04040", "#ff7050"},
-      "#240000", "#6a0000"};
+      "#240000", "#800000"};
   return palette == ChartPalette::night ? night : day;
 }
 

@@ -325,23 +325,24 @@ void writeObjects(Svg& svg, const Geometry& g, const SeasonChart& chart, const s
   }
 }
 
-// The nights the clock changes: a mark above the plot, named where there
-// is room.
-void writeClockChanges(Svg& svg, const Geometry& g, const SeasonChart& chart, const Palette& palette) {
+// The nights the clock changes: a mark above the plot, named above it
+// where there is room.
+void writeClockChanges(Svg& svg, const Geometry& g, const SeasonChart& chart, const Palette& palette,
+                       double pageWidth) {
   svg.raw("<g class=\"clock-changes\">\n");
   double free = 0;
   for (const ChartNight& night : chart.nights) {
     if (night.change.empty()) continue;
     const double x = g.x(night.day) + g.nightWidth / 2;
     svg.raw("<path d=\"M" + n(x) + "," + n(plotTop - 1) + "l-4,-6h8z\" " + attribute("fill", palette.text) + "/>\n");
-    // The name after the mark, or before it where it would run past the
-    // plot's right edge.
+    // The name above, after the mark or before it where it would run off
+    // the page.
     const std::string label = "clocks to " + night.change;
     const double width = textWidth11(label);
-    const bool after = x + 6 + width <= g.right();
-    const double left = after ? x + 6 : x - 6 - width;
-    if (left >= free && left >= plotLeft) {
-      svg.text(after ? left : x - 6, plotTop - 2, label, after ? "" : "text-anchor=\"end\"");
+    const bool after = x + 2 + width <= pageWidth - 4;
+    const double left = after ? x + 2 : x - 2 - width;
+    if (left >= free && left >= 4) {
+      svg.text(after ? left : x - 2, plotTop - 10, label, after ? "" : "text-anchor=\"end\"");
       free = left + width + 8;
     }
   }
@@ -471,8 +472,9 @@ bool writeSeasonSvg(ResolvedNight& night, ChartPalette which, OutputWriter& w) {
                                ? "The first " + std::to_string(chartedObjects) + " of " +
                                      std::to_string(objects.size()) + " objects are drawn."
                                : "";
-  // Below the dates (two rows of them), the legend and its note.
-  const std::vector<PlacedItem> legend = placeLegend(items, g.bottom() + 52, pageWidth - 20);
+  // Below the dates (two rows of them), the legend and its note, in rows
+  // no wider than a short season's page.
+  const std::vector<PlacedItem> legend = placeLegend(items, g.bottom() + 52, minimumPageWidth - 20);
   const double noteY = legend.back().y + (note.empty() ? 0 : legendRowHeight);
   const double height = noteY + 12;
 
@@ -506,7 +508,7 @@ bool writeSeasonSvg(ResolvedNight& night, ChartPalette which, OutputWriter& w) {
                [](const ChartNight& each) -> const std::vector<ClockSpan>& { return each.moonUp; });
   svg.rect(plotLeft, plotTop, g.right() - plotLeft, g.bottom() - plotTop, "fill=\"none\" " + attribute("stroke", palette.axis));
   svg.raw("</g>\n");
-  writeClockChanges(svg, g, chart, palette);
+  writeClockChanges(svg, g, chart, palette, pageWidth);
   writeDateAxis(svg, g, palette);
   writeLegend(svg, legend, palette);
   if (!note.empty()) svg.text(plotLeft, noteY, note, "class=\"note\"");
