@@ -10,7 +10,7 @@ clock. Clock readings are worked out here from the JSON's timestamps and
 their offsets. Only the first ten objects are drawn, and the legend says
 so; the night palette has no colour with green or blue above half its red.
 
-The seasons: Berlin across the March change with an object named as
+The seasons: the README's site and stars through 2020; Berlin across the March change with an object named as
 markup; Berlin's autumn change in nautical darkness and the night palette;
 Sydney across both of its changes with eleven stars and a distance from
 the Moon (windows cut in two); Lord Howe Island's change by half an hour;
@@ -19,8 +19,9 @@ Apia across the date it skipped (its column left blank).
 
 With --browser OUTPUT_DIR: drawn by headless Chromium (Debian's, driven by
 the page tests' puppeteer-core from web/node_modules) into
-OUTPUT_DIR/season-chart-day.png and season-chart-night.png for a person to
-open; no dialog, image or request, and no pixel of the night PNG with
+OUTPUT_DIR/season-chart-day.png (the README's year), season-chart-night.png
+(Berlin's spring) and season-chart-crowded-day.png (Sydney's eleven stars)
+for a person to open; no dialog, image or request, and no pixel of the night PNG with
 green or blue above its red by much. Exits 77 (skipped) when Chromium or
 puppeteer-core is not there.
 
@@ -46,7 +47,11 @@ MARKUP = "A&B<1>"
 STARS = [a for star in ("Vega", "Deneb", "Altair", "Arcturus", "Capella", "Sirius", "Rigel", "Betelgeuse",
                         "Procyon", "Aldebaran", "Polaris") for a in ("--object", star)]
 
+# The README's site and stars through a year: a pixel per night.
+README_YEAR = ["--site", "40.4461,-79.9822,300", "--zone", "America/New_York", "--from", "2020-01-01", "--to",
+               "2020-12-31", "--object", "Vega", "--object", "Altair", "--object", "Deneb"]
 SEASONS = {
+    "readme year": README_YEAR,
     "berlin spring": ["--site", "52.52,13.405", "--zone", "Europe/Berlin", "--from", "2026-02-15", "--to",
                       "2026-04-20", "--object", "Vega", "--object", "M 31", "--object", MARKUP + "=5:00:00,+20"],
     "berlin autumn": ["--site", "52.52,13.405", "--zone", "Europe/Berlin", "--from", "2026-09-01", "--to",
@@ -237,11 +242,11 @@ def browser_checks(output):
         print(f"skipped: needs {chromium}, node and {puppeteer} (scripts/web installs it)")
         sys.exit(77)
     os.makedirs(output, exist_ok=True)
-    day = SEASONS["sydney"]
-    night = SEASONS["berlin spring"] + ["--night"]
     with tempfile.TemporaryDirectory() as scratch:
         files = []
-        for name, args in (("season-chart-day", day), ("season-chart-night", night)):
+        for name, args in (("season-chart-day", README_YEAR),
+                           ("season-chart-night", SEASONS["berlin spring"] + ["--night"]),
+                           ("season-chart-crowded-day", SEASONS["sydney"])):
             svg = os.path.join(scratch, name + ".svg")
             with open(svg, "wb") as f:
                 f.write(run(args + ["--format", "svg"]))
