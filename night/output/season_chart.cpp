@@ -213,7 +213,10 @@ std::vector<std::vector<Xy>> curves(const Geometry& g, const std::vector<ChartNi
     open.swap(next);
   }
   for (std::vector<Xy>& line : lines)
-    if (line.size() == 1) line = {Xy{line[0].x - g.nightWidth / 2, line[0].y}, Xy{line[0].x + g.nightWidth / 2, line[0].y}};
+    if (line.size() == 1) {
+      const Xy p = line[0];
+      line = {Xy{p.x - g.nightWidth / 2, p.y}, Xy{p.x + g.nightWidth / 2, p.y}};
+    }
   return lines;
 }
 
@@ -232,12 +235,12 @@ void writeCurves(Svg& svg, const std::vector<std::vector<Xy>>& lines, std::strin
 // through them); each object's band a tint of its colour with its mark,
 // the marks of neighbouring objects apart.
 void writePatterns(Svg& svg, const Palette& palette, std::size_t objects) {
+  const std::string hatch = "<path d=\"M-1,1l2,-2M0,6l6,-6M5,7l2,-2\" " + attribute("stroke", palette.moonHatch) +
+                            " stroke-width=\"1.2\"/>";
   svg.raw("<defs>\n<pattern id=\"moonlit\" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\">"
-          "<rect width=\"6\" height=\"6\" " + attribute("fill", palette.moonlit) + "/><path d=\"M-1,1l2,-2M0,6l6,-6M5,7l2,-2\" " +
-          attribute("stroke", palette.moonHatch) + " stroke-width=\"1.2\"/></pattern>\n"
-          "<pattern id=\"moon-hatch\" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\">"
-          "<path d=\"M-1,1l2,-2M0,6l6,-6M5,7l2,-2\" " + attribute("stroke", palette.moonHatch) +
-          " stroke-width=\"1.2\"/></pattern>\n");
+          "<rect width=\"6\" height=\"6\" " + attribute("fill", palette.moonlit) + "/>" + hatch + "</pattern>\n"
+          "<pattern id=\"moon-hatch\" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\">" + hatch +
+          "</pattern>\n");
   static constexpr Xy markPlaces[] = {{6, 6}, {18, 18}, {18, 6}, {6, 18}};
   for (std::size_t j = 0; j < objects; ++j) {
     const Style style = objectStyle(palette, j);
@@ -292,7 +295,9 @@ void writeTwilightCurves(Svg& svg, const Geometry& g, const SeasonChart& chart, 
   svg.raw("<g class=\"twilight-curves\" fill=\"none\" " + attribute("stroke", palette.axis) +
           " stroke-width=\"0.8\">\n");
   for (int k = 0; k < 3; ++k) {
-    auto event = [](const std::optional<ClockPoint>& p) { return p ? std::vector<ClockPoint>{*p} : std::vector<ClockPoint>{}; };
+    auto event = [](const std::optional<ClockPoint>& p) {
+      return p ? std::vector<ClockPoint>{*p} : std::vector<ClockPoint>{};
+    };
     writeCurves(svg, curves(g, chart.nights, [&](const ChartNight& night) { return event(night.dusk[k]); }),
                 attribute("class", std::string(twilights[k].name) + " dusk"));
     writeCurves(svg, curves(g, chart.nights, [&](const ChartNight& night) { return event(night.dawn[k]); }),
@@ -446,7 +451,8 @@ std::vector<LegendItem> legendItems(const SeasonChart& chart, const std::vector<
   std::vector<LegendItem> items;
   for (int level = 0; level < chart.darkLevel; ++level)
     items.push_back(LegendItem{twilightLabels[level], attribute("fill", palette.bands[level + 1]), {}});
-  items.push_back(LegendItem{std::string(twilightOf(darkness).name) + " darkness", attribute("fill", palette.bands[4]), {}});
+  items.push_back(
+      LegendItem{std::string(twilightOf(darkness).name) + " darkness", attribute("fill", palette.bands[4]), {}});
   items.push_back(LegendItem{"the Moon up in the darkness", "fill=\"url(#moonlit)\"", {}});
   for (std::size_t j = 0; j < chart.objects; ++j)
     items.push_back(LegendItem{shortened(objects[j].name, 40) + " windows", "", objectStyle(palette, j)});
@@ -484,7 +490,8 @@ bool writeSeasonSvg(ResolvedNight& night, ChartPalette which, OutputWriter& w) {
                             " at " + placeText(latitude, "N", "S") + ", " + placeText(longitude, "E", "W") + ", " +
                             numberText(request.height, 1) + " m";
   const std::string subtitle = night.zoneName + ", the local clock \xc2\xb7 " +
-                               twilightOf(request.constraints.darkness).name + " darkness \xc2\xb7 evening dates across";
+                               twilightOf(request.constraints.darkness).name +
+                               " darkness \xc2\xb7 evening dates across";
 
   Svg svg{w};
   const std::string size = "width=\"" + n(pageWidth) + "\" height=\"" + n(height) + "\" viewBox=\"0 0 " + n(pageWidth) +
@@ -506,7 +513,8 @@ bool writeSeasonSvg(ResolvedNight& night, ChartPalette which, OutputWriter& w) {
   writeObjects(svg, g, chart, objects, palette);
   writeShading(svg, g, chart.nights, "moon-up-over", "fill=\"url(#moon-hatch)\"",
                [](const ChartNight& each) -> const std::vector<ClockSpan>& { return each.moonUp; });
-  svg.rect(plotLeft, plotTop, g.right() - plotLeft, g.bottom() - plotTop, "fill=\"none\" " + attribute("stroke", palette.axis));
+  svg.rect(plotLeft, plotTop, g.right() - plotLeft, g.bottom() - plotTop,
+           "fill=\"none\" " + attribute("stroke", palette.axis));
   svg.raw("</g>\n");
   writeClockChanges(svg, g, chart, palette, pageWidth);
   writeDateAxis(svg, g, palette);
