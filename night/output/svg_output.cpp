@@ -22,89 +22,8 @@ constexpr double legendTop = 446, legendRowHeight = 16;
 constexpr Seconds sampleStep = 5 * 60;
 constexpr Seconds hour = 3600;
 
-struct Palette {
-  const char* background;
-  const char* text;
-  const char* axis;
-  const char* grid;
-  const char* bands[5];  // day, civil, nautical, astronomical twilight, darkness
-  const char* moon;
-  const char* constraint;
-  // The labels of the plot's own lines, at night brighter than the lines
-  // to read over every band (a contrast of at least 3 against the day's).
-  const char* constraintLabel;
-  const char* moonLabel;
-  const char* changeLabel;  // "": the page's text colour
-  std::vector<const char*> objects;
-};
-
-const Palette& paletteOf(ChartPalette palette) {
-  static const Palette day{
-      "#fff", "#222", "#555", "#c4ccd8",
-      {"#fff", "#eceff4", "#dadfe8", "#c6cdda", "#b1bacb"},
-      "#666", "#b03030", "#b03030", "#666", "",
-      {"#1f4e9c", "#c0282d", "#23852f", "#d9700b", "#7b3fa8", "#7a4a32", "#c43c92", "#3a3a3a",
-       "#8a8a10", "#12829a"}};
-  // Red alone on black: every green and blue component at most 0x50, and
-  // at most half the red.
-  static const Palette night{
-      "#000", "#c00000", "#900000", "#400000",
-      {"#480000", "#300000", "#200000", "#100000", "#000"},
-      "#a00000", "#800000", "#e03030", "#e03030", "#e03030",
-      {"#ff2020", "#d04040", "#ff7050"}};
-  return palette == ChartPalette::night ? night : day;
-}
-
-// Objects are told apart without their colours, as at the telescope where
-// every line is red: the i-th object's line has the dashes i % 4 and the
-// marks i % 5 along it, so that twenty objects differ in one or the other
-// (and the Moon, dashed "5 4" with no marks, from all of them).
-constexpr const char* objectDashes[] = {"", "8 4", "2 3", "8 3 2 3"};  // "" for a solid line
-
-// A mark's outline from the point it marks (relative path commands), eight
-// to ten units across; the cross is stroked, the others filled.
-struct MarkShape {
-  const char* path;
-  bool stroked;
-};
-constexpr MarkShape markShapes[] = {
-    {"m-3.5,-3.5h7v7h-7z", false},         // square
-    {"m0,-5l4.5,8h-9z", false},            // triangle
-    {"m0,-5l5,5l-5,5l-5,-5z", false},      // diamond
-    {"m-4,-4l8,8m0,-8l-8,8", true},        // cross
-    {"m0,5l4.5,-8h-9z", false},            // triangle, point down
-};
-
-// A coordinate or size to a tenth of a unit, trailing zeros dropped.
-std::string n(double value) { return numberText(value, 1); }
-
-std::string twoDigits(long value) {
-  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-}
-
-// Characters of UTF-8 text (its bytes that do not continue a character).
-std::size_t characters(std::string_view text) {
-  std::size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++count;
-  return count;
-}
-
-// A guess of the width of text at 11 units of sans-serif, enough to lay out
-// the legend.
-double textWidth11(std::string_view text) { return 6.2 * static_cast<double>(characters(text)); }
-
-// The first `count` characters of text, with an ellipsis when cut.
-std::string shortened(std::string_view text, std::size_t count) {
-  if (characters(text) <= count) return std::string(text);
-  std::size_t seen = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
-    if (seen == count - 1) break;
-    ++seen;
-  }
-  return std::string(text.substr(0, i)) + "\xe2\x80\xa6";
-}
+// The shared pieces' numbers, to a tenth of a unit.
+std::string n(double value) { return svgNumber(value); }
 
 // --- The plot's mapping -------------------------------------------------------
 
@@ -175,26 +94,6 @@ std::vector<std::pair<std::size_t, std::size_t>> aboveHorizon(const std::vector<
 
 // --- Pieces of SVG ------------------------------------------------------------
 
-struct Svg {
-  OutputWriter& w;
-  void raw(std::string_view text) { writeText(w, text); }
-  void line(double xa, double ya, double xb, double yb, std::string_view attributes) {
-    raw("<line x1=\"" + n(xa) + "\" y1=\"" + n(ya) + "\" x2=\"" + n(xb) + "\" y2=\"" + n(yb) + "\"" +
-        std::string(attributes.empty() ? "" : " ") + std::string(attributes) + "/>\n");
-  }
-  void text(double x, double y, std::string_view content, std::string_view attributes = {}) {
-    raw("<text x=\"" + n(x) + "\" y=\"" + n(y) + "\"" + std::string(attributes.empty() ? "" : " ") +
-        std::string(attributes) + ">" + xmlEscaped(content) + "</text>\n");
-  }
-  void rect(double x, double y, double width, double height, std::string_view attributes) {
-    raw("<rect x=\"" + n(x) + "\" y=\"" + n(y) + "\" width=\"" + n(width) + "\" height=\"" +
-        n(height) + "\" " + std::string(attributes) + "/>\n");
-  }
-};
-
-std::string attribute(std::string_view name, std::string_view value) {
-  return std::string(name) + "=\"" + xmlEscaped(value) + "\"";
-}
 
 // --- Labels in the plot ---------------------------------------------------------
 //
@@ -522,25 +421,6 @@ void writeClockChange(Svg& svg, const NightPlan& plan, const Frame& frame, const
 
 // --- The Moon and the objects ---------------------------------------------------
 
-struct Style {
-  std::string colour, dash;
-  const MarkShape* mark = nullptr;
-};
-
-Style objectStyle(const Palette& palette, std::size_t index) {
-  return Style{palette.objects[index % palette.objects.size()], objectDashes[index % std::size(objectDashes)],
-               &markShapes[index % std::size(markShapes)]};
-}
-
-// A mark at (x, y), a piece of a path's d.
-std::string markAt(double x, double y, const MarkShape& shape) { return "M" + n(x) + "," + n(y) + shape.path; }
-
-// The marks of d (markAt's pieces) in a style's colour.
-std::string marksElement(std::string_view d, const Style& style) {
-  std::string paint = style.mark->stroked ? "fill=\"none\" " + attribute("stroke", style.colour)
-                                          : attribute("fill", style.colour) + " stroke=\"none\"";
-  return "<path class=\"mark\" " + paint + " d=\"" + std::string(d) + "\"/>\n";
-}
 
 // Where a line's marks go: its points above the horizon on the hour of UTC
 // plus a quarter hour for each object (so that the marks of neighbouring
@@ -564,11 +444,6 @@ std::vector<Point> markPoints(const Frame& frame, const std::vector<Point>& poin
   return marks;
 }
 
-std::string strokeAttributes(const Style& style) {
-  std::string text = attribute("stroke", style.colour);
-  if (!style.dash.empty()) text += " " + attribute("stroke-dasharray", style.dash);
-  return text;
-}
 
 void writeTracks(Svg& svg, const Frame& frame, const std::vector<Point>& points, std::string_view attributes) {
   for (auto [from, to] : aboveHorizon(points)) {
@@ -759,10 +634,6 @@ void writeLegend(Svg& svg, const std::vector<PlacedItem>& placed, const Palette&
 
 // --- The title ------------------------------------------------------------------
 
-std::string placeText(double degrees, const char* positive, const char* negative) {
-  return numberText(std::fabs(degrees), placeDecimals) + "\xc2\xb0 " + (degrees < 0 ? negative : positive);
-}
-
 std::string titleText(const NightPlan& plan) {
   const ResolvedNight& resolved = *plan.resolved;
   const NightRequest& request = resolved.request;
@@ -789,22 +660,6 @@ std::string subtitleText(const NightPlan& plan, const Frame& frame) {
 }
 
 }  // namespace
-
-std::string xmlEscaped(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
 
 bool writeNightSvg(const NightPlan& plan, ChartPalette which, OutputWriter& w) {
   const Palette& palette = paletteOf(which);

@@ -29,20 +29,13 @@
 #include <string>
 #include <string_view>
 
+#include "night/output/chart_style.h"
 #include "night/output/output_writer.h"
 #include "night/plan/night_plan.h"
 
 namespace quelmaris::night {
 
-// The day palette (for the screen and paper), or the night palette (deep
-// red on black, no green or blue to speak of, for use at the telescope).
-enum class ChartPalette { day, night };
-
 // false when the sink failed.
 bool writeNightSvg(const NightPlan& plan, ChartPalette palette, OutputWriter& writer);
-
-// text with & < > " and ' written as entities, for a text node or an
-// attribute's value.
-std::string xmlEscaped(std::string_view text);
 
 }  // namespace quelmaris::night
