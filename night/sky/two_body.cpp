@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -222,9 +223,10 @@ const Mat3& planeToEcliptic(const Orbit& orbit) {
     Mat3 rotation;
   };
   thread_local Kept kept;
-  const std::uint64_t angles[3] = {std::bit_cast<std::uint64_t>(orbit.node),
-                                   std::bit_cast<std::uint64_t>(orbit.inclination),
-                                   std::bit_cast<std::uint64_t>(orbit.perihelion)};
+  // The angles' bits (memcpy: not every build's library has std::bit_cast).
+  const double given[3] = {orbit.node, orbit.inclination, orbit.perihelion};
+  std::uint64_t angles[3];
+  std::memcpy(angles, given, sizeof angles);
   if (!kept.made || angles[0] != kept.angles[0] || angles[1] != kept.angles[1] || angles[2] != kept.angles[2]) {
     kept.rotation = rotationZ(-reducedDegrees(orbit.node)) * rotationX(-reducedDegrees(orbit.inclination)) *
                     rotationZ(-reducedDegrees(orbit.perihelion));
