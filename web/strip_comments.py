@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Copies the page's own scripts into the page folder without their
-whole-line comments (a line whose first characters are //), which are for
-the reader of the sources, not for the browser. Lines inside a template
-literal that runs over several lines are kept as they are.
+whole-line comments (a line whose first characters are //), blank lines
+and indentation, which are for the reader of the sources, not for the
+browser. Lines inside a template literal that runs over several lines are
+kept as they are.
 
     strip_comments.py FOLDER SCRIPT...
 """
@@ -13,8 +14,10 @@ import sys
 def stripped(text):
     kept, in_template = [], False
     for line in text.splitlines(keepends=True):
-        if not in_template and line.lstrip().startswith("//"):
-            continue
+        if not in_template:
+            line = line.lstrip(" ")
+            if line.startswith("//") or not line.strip():
+                continue
         kept.append(line)
         # A backtick in a comment or a string would mislead this count; the
         # page's scripts have none, and a wrong count only keeps comments.

@@ -1,6 +1,5 @@
 #include "night/sky/two_body.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cstdint>

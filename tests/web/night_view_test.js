@@ -910,7 +910,9 @@ async function assertSeasonAsNative(page, args, where) {
   const text = runNative([...args, '--format', 'text']);
   assert.equal(text.status, 0, text.error);
   assert.equal(view.lastText, text.output, where);
-  assert.equal(view.lastSvg, runNative([...args, '--format', 'svg']).output, where);
+  // The chart in the page's palette: a page left in Night draws it with --night.
+  const night = await page.evaluate(() => document.body.classList.contains('night'));
+  assert.equal(view.lastSvg, runNative([...args, '--format', 'svg', ...(night ? ['--night'] : [])]).output, where);
   const blocks = text.output.split('\n\n').map((block) => block.split('\n').filter((line) => line !== ''))
     .filter((block) => block.length);
   const summary = blocks.pop();
