@@ -692,6 +692,22 @@ double cosine(double x) {
   }
 }
 
+void sineAndCosine(double x, double& s, double& c) {
+  if (std::isinf(x) || x != x || std::fabs(x) < 0x1p-27) {
+    s = sine(x);
+    c = cosine(x);
+    return;
+  }
+  const Reduced r = reduce(x);
+  const double sr = sineKernel(r.hi, r.lo), cr = cosineKernel(r.hi, r.lo);
+  switch (r.quadrant) {
+    case 0: s = sr; c = cr; break;
+    case 1: s = cr; c = -sr; break;
+    case 2: s = -sr; c = -cr; break;
+    default: s = -cr; c = sr; break;
+  }
+}
+
 double arcTangent2(double y, double x) {
   if (x != x || y != y) return x + y;
   const double sign = std::signbit(y) ? -1.0 : 1.0;

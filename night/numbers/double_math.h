@@ -14,6 +14,8 @@ namespace quelmaris::night {
 // Arguments in radians, of any size (NaN for infinities).
 double sine(double x);
 double cosine(double x);
+// sine(x) and cosine(x) from one reduction of x: the same bits as each.
+void sineAndCosine(double x, double& s, double& c);
 // Principal values in radians: arcSine in -pi/2..pi/2, arcCosine in
 // 0..pi (arguments beyond -1..1 give NaN), arcTangent2 in -pi..pi with the
 // quadrant of (x, y), as atan2(y, x).

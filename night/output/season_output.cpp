@@ -240,6 +240,7 @@ namespace {
 
 struct JsonSeason {
   OutputWriter* w = nullptr;
+  std::vector<std::string> names;  // the objects' names as JSON strings, made once
   std::vector<SeasonSummary> summary;
   bool first = true;
 };
@@ -289,7 +290,7 @@ bool writeJsonNight(void* context, const SeasonNight& night) {
   for (std::size_t j = 0; j < sky.objects.size(); ++j) {
     writeText(w, j > 0 ? ", {" : "{");
     Members o{w};
-    o.string("name", request.objects[j].name);
+    o.raw("name", season.names[j]);
     o.number("window_hours", night.objects[j].windowHours, fractionDecimals);
     o.key("windows");
     writeText(w, "[");
@@ -334,6 +335,7 @@ bool writeSeasonJson(ResolvedNight& night, OutputWriter& w) {
   writeText(w, request.objects.empty() ? "],\n  \"nights\": [" : "\n  ],\n  \"nights\": [");
   JsonSeason season;
   season.w = &w;
+  for (const TypedObject& object : request.objects) season.names.push_back(jsonString(object.name));
   if (!runSeason(night, &season, writeJsonNight)) return finishOutput(w);
   writeText(w, season.first ? "],\n  \"summary\": [" : "\n  ],\n  \"summary\": [");
   season.summary.resize(request.objects.size());

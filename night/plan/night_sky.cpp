@@ -57,7 +57,7 @@ constexpr double lunarRate = twoPi / 89428;
 // Roots to a hundredth of a second.
 constexpr double timeTolerance = 0.01;
 
-EphemerisNode ephemerisNode(Instant t) {
+EphemerisNode computedNode(Instant t) {
   DateFrame frame = dateFrame(t);
   Vec3 s = apparentSun(frame), m = apparentMoon(frame);
   EphemerisNode node;
@@ -69,6 +69,30 @@ EphemerisNode ephemerisNode(Instant t) {
   node.moon[2] = m.z;
   node.equationOfEquinoxes = equationOfEquinoxes(frame.T, frame.nutation, frame.meanObliquity);
   return node;
+}
+
+// A node is a function of its instant alone, and the nights of a season
+// share half their nodes (each grid starts on the site's noon, a whole day
+// after the last's): the latest nodes are kept and given again for the
+// same instant, the very same bits.
+EphemerisNode ephemerisNode(Instant t) {
+  struct Kept {
+    Instant t = 0;
+    EphemerisNode node;
+  };
+  constexpr std::size_t kept = 64;
+  thread_local std::vector<Kept> recent;
+  thread_local std::size_t next = 0;
+  for (const Kept& k : recent)
+    if (k.t == t) return k.node;
+  Kept made{t, computedNode(t)};
+  if (recent.size() < kept) {
+    recent.push_back(made);
+  } else {
+    recent[next] = made;
+    next = (next + 1) % kept;
+  }
+  return made.node;
 }
 
 Ephemeris makeEphemeris(Instant from, Instant to) {
@@ -156,7 +180,7 @@ Sky skyAt(const Ephemeris& e, double longitude, Instant t) {
       node.equationOfEquinoxes += w[j] * n.equationOfEquinoxes;
     }
   } else {
-    node = ephemerisNode(t);
+    node = computedNode(t);
   }
   Sky sky;
   sky.lst = siderealFrom(t, node.equationOfEquinoxes, longitude);

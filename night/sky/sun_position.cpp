@@ -29,8 +29,14 @@ SeriesValue evaluate(const Vsop87Series* series, std::size_t count, double tau, 
       // cosine and sine reduce the argument themselves, against pi/2 to
       // more bits than a double's 2 pi would.
       const double argument = t.b + t.c * tau;
-      sum += t.a * cosine(argument);
-      if (withDerivative) sumDerivative -= t.a * t.c * sine(argument);
+      if (withDerivative) {
+        double sineOf, cosineOf;
+        sineAndCosine(argument, sineOf, cosineOf);
+        sum += t.a * cosineOf;
+        sumDerivative -= t.a * t.c * sineOf;
+      } else {
+        sum += t.a * cosine(argument);
+      }
     }
     result.value += powerOfTau * sum;
     result.derivative += powerOfTau * sumDerivative + (power > 0 ? power * previousPower * sum : 0);

@@ -231,6 +231,13 @@ TEST(DoubleMath, SineAndCosineAgreeWithMpfr) {
     sin.check(sine(x), mpfr.unary(mpfr_sin, x), x);
     cos.check(cosine(x), mpfr.unary(mpfr_cos, x), x);
   }
+  // Both from one reduction: the very bits of each, special values too.
+  for (double x : {0.0, -0.0, 0x1p-30, -0x1p-28, kInf, -kInf, kNaN}) arguments.push_back(x);
+  for (double x : arguments) {
+    double s = 0, c = 0;
+    sineAndCosine(x, s, c);
+    EXPECT_TRUE(sameDouble(s, sine(x)) && sameDouble(c, cosine(x))) << std::hexfloat << x;
+  }
 }
 
 TEST(DoubleMath, ArcSineAndArcCosineAgreeWithMpfr) {
