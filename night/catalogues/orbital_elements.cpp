@@ -121,42 +121,53 @@ std::optional<int> packedYear(std::string_view three) {
 
 // A 7-column provisional designation of a minor planet ("K07Tf8A"), of a
 // comet ("K23A030", "J94P01b"), extended ("_QC0aEM") or of a survey
-// ("PLS2040").
-std::optional<std::string> unpackProvisional(std::string_view p) {
-  if (p.size() != 7) return std::nullopt;
+// ("PLS2040"): whether it is one, and, given text, written out there.
+bool readProvisional(std::string_view p, std::string* text) {
+  if (p.size() != 7) return false;
   if (p[0] == '_') {
     const int year = base62(p[1]);
-    if (year < 0 || !isHalfMonth(p[2])) return std::nullopt;
+    if (year < 0 || !isHalfMonth(p[2])) return false;
     std::int64_t count = 0;
     for (std::size_t i = 3; i < 7; ++i) {
       const int digit = base62(p[i]);
-      if (digit < 0) return std::nullopt;
+      if (digit < 0) return false;
       count = count * 62 + digit;
     }
-    return numberText(2000 + year) + ' ' + p[2] + kOrderLetters[count % 25] + numberText(620 + count / 25);
+    if (text) *text = numberText(2000 + year) + ' ' + p[2] + kOrderLetters[count % 25] + numberText(620 + count / 25);
+    return true;
   }
   for (std::string_view survey : {"PLS", "T1S", "T2S", "T3S"}) {
     if (p.substr(0, 3) != survey) continue;
     const std::optional<int> number = parseInteger(p.substr(3));
-    if (!number || *number <= 0 || p[3] == '+' || p[3] == '-') return std::nullopt;
+    if (!number || *number <= 0 || p[3] == '+' || p[3] == '-') return false;
     const char* suffix = survey == "PLS" ? " P-L" : survey == "T1S" ? " T-1" : survey == "T2S" ? " T-2" : " T-3";
-    return numberText(*number) + suffix;
+    if (text) *text = numberText(*number) + suffix;
+    return true;
   }
   const std::optional<int> year = packedYear(p);
   const int tens = base62(p[4]);
-  if (!year || !isHalfMonth(p[3]) || tens < 0 || !isDigit(p[5])) return std::nullopt;
+  if (!year || !isHalfMonth(p[3]) || tens < 0 || !isDigit(p[5])) return false;
   const int count = tens * 10 + (p[5] - '0');
-  std::string text = numberText(*year) + ' ' + p[3];
   if (isOrderLetter(p[6])) {  // a minor planet: letter, then the cycle count
-    text += p[6];
-    if (count > 0) text += numberText(count);
-    return text;
+    if (text) {
+      *text = numberText(*year) + ' ' + p[3] + p[6];
+      if (count > 0) *text += numberText(count);
+    }
+    return true;
   }
-  if (count == 0) return std::nullopt;  // a comet: the order within the half-month
-  text += numberText(count);
-  if (p[6] == '0') return text;
-  if (!isLower(p[6])) return std::nullopt;
-  return text + '-' + static_cast<char>(p[6] - 'a' + 'A');
+  if (count == 0) return false;  // a comet: the order within the half-month
+  if (p[6] != '0' && !isLower(p[6])) return false;
+  if (text) {
+    *text = numberText(*year) + ' ' + p[3] + numberText(count);
+    if (p[6] != '0') *text += std::string("-") + static_cast<char>(p[6] - 'a' + 'A');
+  }
+  return true;
+}
+
+std::optional<std::string> unpackProvisional(std::string_view p) {
+  std::string text;
+  if (!readProvisional(p, &text)) return std::nullopt;
+  return text;
 }
 
 // A comet's provisional designation: a comet's ("K23A030", "J94P01b") or,
@@ -186,18 +197,26 @@ std::optional<std::int64_t> unpackNumber(std::string_view p) {
   return value > 0 ? std::optional<std::int64_t>(value) : std::nullopt;
 }
 
-// A minor planet's packed number or provisional designation, not a comet's.
-std::optional<std::string> unpackMinorPlanet(std::string_view p) {
+// A minor planet's packed number or provisional designation, not a
+// comet's: whether it is one, and, given text, written out there.
+bool readMinorPlanetDesignation(std::string_view p, std::string* text) {
   if (p.size() == 5) {
     const std::optional<std::int64_t> number = unpackNumber(p);
-    if (!number) return std::nullopt;
-    return numberText(*number);
+    if (!number) return false;
+    if (text) *text = numberText(*number);
+    return true;
   }
   // A comet's ends in '0' or a fragment's letter; an extended or a survey
   // designation may end in anything.
   const bool survey = p.size() == 7 && p[2] == 'S' && (p[0] == 'P' || p[0] == 'T');
-  if (p.size() == 7 && (p[6] == '0' || isLower(p[6])) && p[0] != '_' && !survey) return std::nullopt;
-  return unpackProvisional(p);
+  if (p.size() == 7 && (p[6] == '0' || isLower(p[6])) && p[0] != '_' && !survey) return false;
+  return readProvisional(p, text);
+}
+
+std::optional<std::string> unpackMinorPlanet(std::string_view p) {
+  std::string text;
+  if (!readMinorPlanetDesignation(p, &text)) return std::nullopt;
+  return text;
 }
 
 // The 12 columns of CometEls.txt's designation: "0001P       ",
@@ -347,12 +366,24 @@ bool readComet(std::string_view line, SmallBodyElements& out, std::string& error
   return true;
 }
 
-bool readMinorPlanet(std::string_view line, SmallBodyElements& out, std::string& error) {
+// The perihelion nearest the epoch: M taken to -180..180 degrees.
+double perihelionTimeOf(double epoch, double meanAnomaly, double meanMotion) {
+  meanAnomaly = std::fmod(meanAnomaly, 360.0);
+  if (meanAnomaly > 180) meanAnomaly -= 360;
+  if (meanAnomaly < -180) meanAnomaly += 360;
+  return epoch - meanAnomaly / meanMotion;
+}
+
+// The least mean daily motion whose perihelion time is surely finite: the
+// reduced M over it is at most 1.8e302 days.
+constexpr double kSurelyFiniteMotion = 1e-300;
+
+bool readMinorPlanet(std::string_view line, SmallBodyElements& out, std::string& error, ElementsDetail detail) {
   Reader r{line, error};
+  const bool whole = detail == ElementsDetail::whole;
   out.kind = SmallBodyKind::minorPlanet;
-  const std::optional<std::string> designation = unpackMinorPlanet(trimmed(columns(line, 1, 7)));
-  if (!designation) return r.fail("a packed designation", 1, 7);
-  out.designation = *designation;
+  if (!readMinorPlanetDesignation(trimmed(columns(line, 1, 7)), whole ? &out.designation : nullptr))
+    return r.fail("a packed designation", 1, 7);
   std::optional<double> G;
   if (!r.optionalNumber("an absolute magnitude", 9, 13, out.H) || !r.optionalNumber("a slope parameter", 15, 19, G))
     return false;
@@ -372,29 +403,38 @@ bool readMinorPlanet(std::string_view line, SmallBodyElements& out, std::string&
   if (!r.number("a semimajor axis", 93, 103, 0, kHuge, a) || !(a > 0)) return r.fail("a semimajor axis", 93, 103);
   out.q = a * (1 - out.e);
   if (!(out.q > 0)) return r.fail("a semimajor axis", 93, 103);
-  // The perihelion nearest the epoch: M taken to -180..180 degrees.
-  meanAnomaly = std::fmod(meanAnomaly, 360.0);
-  if (meanAnomaly > 180) meanAnomaly -= 360;
-  if (meanAnomaly < -180) meanAnomaly += 360;
-  out.perihelionTime = out.epoch - meanAnomaly / meanMotion;
-  if (!std::isfinite(out.perihelionTime)) return r.fail("a mean daily motion", 81, 91);
-  out.name = minorPlanetName(columns(line, 167, 194));
+  if (whole || !(meanMotion >= kSurelyFiniteMotion)) {
+    out.perihelionTime = perihelionTimeOf(out.epoch, meanAnomaly, meanMotion);
+    if (!std::isfinite(out.perihelionTime)) return r.fail("a mean daily motion", 81, 91);
+  }
+  if (whole) out.name = minorPlanetName(columns(line, 167, 194));
   return true;
 }
 
 }  // namespace
 
-ElementsLine readElementsLine(std::string_view line, SmallBodyElements& out, std::string& error) {
+ElementsLine readElementsLine(std::string_view line, SmallBodyElements& out, std::string& error,
+                              ElementsDetail detail) {
   error.clear();
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (allBlank(line)) return ElementsLine::skip;
   out = SmallBodyElements{};
   if (line.size() > 22 && isUpper(line[20]) && isDigit(line[21]) && isDigit(line[22]))
-    return readMinorPlanet(line, out, error) ? ElementsLine::minorPlanet : ElementsLine::malformed;
+    return readMinorPlanet(line, out, error, detail) ? ElementsLine::minorPlanet : ElementsLine::malformed;
   if (line.size() > 4 && kCometTypes.find(line[4]) != std::string_view::npos)
     return readComet(line, out, error) ? ElementsLine::comet : ElementsLine::malformed;
   error = "expected a comet's or a minor planet's elements";
   return ElementsLine::malformed;
+}
+
+void completeElementsLine(std::string_view line, SmallBodyElements& out) {
+  if (out.kind != SmallBodyKind::minorPlanet) return;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  readMinorPlanetDesignation(trimmed(columns(line, 1, 7)), &out.designation);
+  const double meanAnomaly = *parseDecimal(trimmed(columns(line, 27, 35)));
+  const double meanMotion = *parseDecimal(trimmed(columns(line, 81, 91)));
+  out.perihelionTime = perihelionTimeOf(out.epoch, meanAnomaly, meanMotion);
+  out.name = minorPlanetName(columns(line, 167, 194));
 }
 
 bool elementsHeaderLine(ElementsFileState& state, std::string_view line) {

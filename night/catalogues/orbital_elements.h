@@ -43,7 +43,19 @@ enum class ElementsLine { comet, minorPlanet, skip, malformed };
 // missing. malformed: error says what was expected where, e.g. "expected an
 // eccentricity in columns 71-79"; out is then unspecified. Any bytes are
 // safe to pass.
-ElementsLine readElementsLine(std::string_view line, SmallBodyElements& out, std::string& error);
+//
+// With ElementsDetail::orbit a minor planet's line is checked as wholly
+// (the same verdict, the same error) but only its kind, H, G, q, e, angles
+// and epoch are kept: its designation and name are left empty and its
+// perihelion time unset, for completeElementsLine to fill once the line
+// proves worth it (a screening by magnitude rejects most lines on H and q
+// alone). A comet's line is read whole either way.
+enum class ElementsDetail { whole, orbit };
+ElementsLine readElementsLine(std::string_view line, SmallBodyElements& out, std::string& error,
+                              ElementsDetail detail = ElementsDetail::whole);
+// The rest of a line readElementsLine accepted with ElementsDetail::orbit
+// into out (as it left it): the same elements as read whole.
+void completeElementsLine(std::string_view line, SmallBodyElements& out);
 
 // MPCORB.DAT opens with a header that ends in a line of dashes; files in its
 // layout without one (NEA.txt) and CometEls.txt start with elements at once.

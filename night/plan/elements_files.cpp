@@ -20,15 +20,21 @@ std::string_view smallBodyType(const SmallBodyElements& e) {
 
 // Whether a body may be as bright as the listing asks at the screening
 // instant.
+// Whether a body is too faint for the listing wherever it is in its orbit
+// (or has no magnitude): its H, G and q tell, with no place computed.
+bool faintByOrbit(const ElementsReading& reading, const SmallBodyElements& e) {
+  if (!e.H) return true;
+  const std::optional<double> least = leastSmallBodyMagnitude(smallBodyOf(e), reading.earthSunDistance);
+  return least && *least > *reading.brighterThan + screeningMargin;
+}
+
 bool mayBeBright(const ElementsReading& reading, const SmallBodyElements& e) {
   if (!reading.brighterThan) return true;
-  if (!e.H) return false;
-  const SmallBody body = smallBodyOf(e);
   // Most of a file's minor planets are too faint wherever they are in
   // their orbits: left out before their places are computed.
+  if (faintByOrbit(reading, e)) return false;
+  const SmallBody body = smallBodyOf(e);
   const double limit = *reading.brighterThan + screeningMargin;
-  const std::optional<double> least = leastSmallBodyMagnitude(body, reading.earthSunDistance);
-  if (least && *least > limit) return false;
   const Vec3 heliocentric = heliocentricSmallBody(body, reading.screenT);
   const Vec3 geocentric = heliocentric - reading.earth;
   const double r = norm(heliocentric), delta = norm(geocentric);
@@ -87,15 +93,24 @@ void startElementsFile(ElementsReading& reading) { reading.file = ElementsFileSt
 bool takeElementsLine(ElementsReading& reading, std::string_view fileName, std::size_t lineNumber,
                       std::string_view line, std::string& error) {
   if (elementsHeaderLine(reading.file, line)) return true;
+  // Listing bright bodies alone, no name asked: a minor planet's line is
+  // first read for its orbit and magnitude only (still checked whole), and
+  // its names written out only when the orbit leaves it bright enough.
+  const bool screenFirst = reading.listing && reading.brighterThan && reading.wanted.empty() && !reading.nearestPass;
   SmallBodyElements e;
   std::string reason;
-  switch (readElementsLine(line, e, reason)) {
+  switch (readElementsLine(line, e, reason, screenFirst ? ElementsDetail::orbit : ElementsDetail::whole)) {
     case ElementsLine::skip: return true;
     case ElementsLine::malformed:
       error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + reason;
       return false;
-    case ElementsLine::comet:
-    case ElementsLine::minorPlanet: break;
+    case ElementsLine::comet: break;
+    case ElementsLine::minorPlanet:
+      if (screenFirst) {
+        if (faintByOrbit(reading, e)) return true;
+        completeElementsLine(line, e);
+      }
+      break;
   }
   if (reading.nearestPass) {
     for (std::size_t i = 0; i < reading.wanted.size(); ++i)

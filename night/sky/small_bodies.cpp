@@ -31,7 +31,9 @@ std::optional<double> smallBodyMagnitude(const SmallBody& body, double r, double
   if (!body.H) return std::nullopt;
   if (body.comet) return *body.H + 5 * log10Of(delta) + 2.5 * body.G * log10Of(r);
   const double half = phaseDegrees * degree / 2;
-  double tanHalf = sine(half) / cosine(half);
+  double sineHalf = 0, cosineHalf = 0;
+  sineAndCosine(half, sineHalf, cosineHalf);
+  double tanHalf = sineHalf / cosineHalf;
   double phi1 = 0, phi2 = 0;
   if (tanHalf <= 0) {
     phi1 = phi2 = 1;

@@ -18,6 +18,21 @@ namespace quelmaris::night::fuzz {
 inline ElementsLine readAndCheck(std::string_view line, SmallBodyElements& out) {
   std::string error = "stale";
   const ElementsLine kind = readElementsLine(line, out, error);
+  {
+    // Read for the orbit first and then completed: the same verdict, error
+    // and elements.
+    SmallBodyElements first;
+    std::string firstError;
+    check(readElementsLine(line, first, firstError, ElementsDetail::orbit) == kind);
+    check(firstError == error);
+    if (kind == ElementsLine::comet || kind == ElementsLine::minorPlanet) {
+      completeElementsLine(line, first);
+      check(first.designation == out.designation && first.name == out.name);
+      check(first.perihelionTime == out.perihelionTime && first.epoch == out.epoch && first.q == out.q &&
+            first.e == out.e && first.H == out.H && first.G == out.G);
+      check(first.inclination == out.inclination && first.node == out.node && first.perihelion == out.perihelion);
+    }
+  }
   std::string_view content = line;
   if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
   const bool blank = content.find_first_not_of(" \t") == std::string_view::npos;

@@ -190,6 +190,59 @@ TEST(OrbitalElements, BadLines) {
   }
 }
 
+// A line read for its orbit first, then completed, is the line read whole;
+// a line refused is refused with the same error (the lines left unread at
+// first are still checked).
+TEST(OrbitalElements, OrbitFirstThenCompleted) {
+  const std::vector<std::string> lines = {
+      kCeres,
+      kHalley,
+      "~0000" + kCeres.substr(5, 98),
+      "_QC0aEM" + kCeres.substr(7, 159) + "2026 CZ6190\r",
+      replaced(kCeres, 1, "K07Tf8A"),
+      replaced(kCeres, 1, "PLS2040"),
+      replaced(kCeres, 27, "-500.0000"),          // M beyond a turn, negative
+      replaced(kCeres, 81, "     1e-301"),        // a tiny motion, T still finite
+      replaced(kCeres, 81, "     1e-307"),        // T infinite: refused
+      replaced(kCeres, 1, "00000"),               // each field of the line wrong in turn
+      replaced(kCeres, 1, "K20F030"),
+      replaced(kCeres, 12, "x"),
+      replaced(kCeres, 25, "W"),
+      replaced(kCeres, 30, "x"),
+      replaced(kCeres, 40, "x"),
+      replaced(kCeres, 50, "x"),
+      replaced(kCeres, 60, "190.58862"),
+      replaced(kCeres, 74, "S"),
+      replaced(kCeres, 85, "x"),
+      replaced(kCeres, 93, " -2.7676569"),
+      kCeres.substr(0, 79),
+      replaced(kHalley, 33, "O"),
+      "   ",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    SmallBodyElements whole, first;
+    std::string wholeError, firstError;
+    const ElementsLine kind = readElementsLine(line, whole, wholeError);
+    ASSERT_EQ(readElementsLine(line, first, firstError, ElementsDetail::orbit), kind);
+    EXPECT_EQ(firstError, wholeError);
+    if (kind != ElementsLine::minorPlanet && kind != ElementsLine::comet) continue;
+    if (kind == ElementsLine::minorPlanet) EXPECT_EQ(first.designation, "");
+    completeElementsLine(line, first);
+    EXPECT_EQ(first.designation, whole.designation);
+    EXPECT_EQ(first.name, whole.name);
+    EXPECT_EQ(first.perihelionTime, whole.perihelionTime);
+    EXPECT_EQ(first.epoch, whole.epoch);
+    EXPECT_EQ(first.q, whole.q);
+    EXPECT_EQ(first.e, whole.e);
+    EXPECT_EQ(first.inclination, whole.inclination);
+    EXPECT_EQ(first.node, whole.node);
+    EXPECT_EQ(first.perihelion, whole.perihelion);
+    EXPECT_EQ(first.H, whole.H);
+    EXPECT_EQ(first.G, whole.G);
+  }
+}
+
 TEST(OrbitalElements, HeaderLines) {
   // MPCORB.DAT: a header to its line of dashes, then elements and blank
   // lines. Whether each line is header, in order.
