@@ -4,28 +4,30 @@ namespace quelmaris::night {
 
 std::string jsonString(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  // Runs of bytes that need no escape are copied whole.
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  const auto escaped = [](char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    const bool escaped = c == '"' || c == '\\';
-    if (!escaped && byte >= 0x20 && byte != 0x7f) continue;
-    quoted.append(text, plain, i - plain);
-    plain = i + 1;
-    if (escaped) {
+    return c == '"' || c == '\\' || byte < 0x20 || byte == 0x7f;
+  };
+  std::size_t plain = 0;
+  while (plain < text.size() && !escaped(text[plain])) ++plain;
+  // Most text needs no escape: copied whole between its quotes.
+  std::string quoted(plain + 2, '"');
+  text.copy(quoted.data() + 1, plain);
+  if (plain == text.size()) return quoted;
+  quoted.pop_back();
+  for (char c : text.substr(plain)) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else {
+    } else if (byte < 0x20 || byte == 0x7f) {
       quoted += "\\u00";
       quoted += hex[byte >> 4];
       quoted += hex[byte & 15];
+    } else {
+      quoted += c;
     }
   }
-  quoted.append(text, plain, text.size() - plain);
   quoted += '"';
   return quoted;
 }

@@ -63,6 +63,12 @@ def run_cases(scratch):
     cut = write(scratch, "cut.txt", halley + halley[:45] + b"\n")
     endless = write(scratch, "endless.txt", halley + b"9" * (3 << 20))
     neither = write(scratch, "neither.txt", halley + b"Vega=18.6156,38.7837\n")
+    # A minor planet too faint for --brighter-than 14 wherever it is (H 11.95,
+    # q 2.8 AU): its line is refused all the same when a field is wrong.
+    faint = b"_DO0OcV 11.95       K2289 110.59874   59.99571   92.46357    3.22474  0.0140373  0.20530923   2.8457521"
+    faint_designation = write(scratch, "faint_designation.txt", faint + b"\nK20F030" + faint[7:] + b"\n")
+    faint_anomaly = write(scratch, "faint_anomaly.txt", faint + b"\n" + faint[:29] + b"x" + faint[30:] + b"\n")
+    faint_motion = write(scratch, "faint_motion.txt", faint + b"\n" + faint[:80] + b"     1e-307" + faint[91:] + b"\n")
 
     # (what, arguments, the start of the line after "quelmaris-night: ")
     cases = [
@@ -114,6 +120,15 @@ def run_cases(scratch):
         ("a name of no body", PLACE + ["--elements", twins, "--object", "C/2022 E4"],
          '--object: unknown object "C/2022 E4"; nearest: C/2022 E3 (ZTF)'),
         ("--catalog elements without --elements", PLACE + ["--catalog", "elements"], "--catalog: elements "),
+        ("a faint minor planet's bad designation",
+         PLACE + ["--elements", faint_designation, "--catalog", "elements", "--brighter-than", "14"],
+         f"{faint_designation}:2: expected a packed designation in columns 1-7"),
+        ("a faint minor planet's bad mean anomaly",
+         PLACE + ["--elements", faint_anomaly, "--catalog", "elements", "--brighter-than", "14"],
+         f"{faint_anomaly}:2: expected a mean anomaly in columns 27-35"),
+        ("a faint minor planet's perihelion time beyond any double",
+         PLACE + ["--elements", faint_motion, "--catalog", "elements", "--brighter-than", "14"],
+         f"{faint_motion}:2: expected a mean daily motion in columns 81-91"),
         # Days the zones' calendars skipped, crossing the date line.
         ("a date Samoa skipped", ["--site", "-13.8,-172", "--zone", "Pacific/Apia", "--date", "2011-12-30"],
          "--date: 2011-12-30 does not exist in Pacific/Apia"),
