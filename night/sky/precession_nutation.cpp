@@ -68,8 +68,10 @@ Nutation nutationIau1980(double T) {
   double psi = 0, epsilon = 0;
   for (const NutationTerm& term : nutationTerms) {
     double argument = term.d * d + term.m * m + term.mPrime * mPrime + term.f * f + term.omega * omega;
-    psi += (term.s + term.s1 * T) * sine(argument);
-    epsilon += (term.c + term.c1 * T) * cosine(argument);
+    double sa = 0, ca = 0;
+    sineAndCosine(argument, sa, ca);
+    psi += (term.s + term.s1 * T) * sa;
+    epsilon += (term.c + term.c1 * T) * ca;
   }
   return {psi * 1e-4 * arcsecond, epsilon * 1e-4 * arcsecond};
 }

@@ -89,7 +89,8 @@ Vec3 plutoHeliocentric(double T) {
   double sumL = 0, sumB = 0, sumR = 0;
   for (const PlutoTerm& t : plutoTerms) {
     double argument = reducedDegrees(t.j * j + t.s * s + t.p * p);
-    double sa = sine(argument), ca = cosine(argument);
+    double sa = 0, ca = 0;
+    sineAndCosine(argument, sa, ca);
     sumL += t.longitudeSin * sa + t.longitudeCos * ca;
     sumB += t.latitudeSin * sa + t.latitudeCos * ca;
     sumR += t.radiusSin * sa + t.radiusCos * ca;
@@ -311,7 +312,9 @@ BodyPhysics bodyPhysics(const DateFrame& frame, SolarBody body) {
     // planetocentric ones by the flattening (radii 25559 and 24973 km).
     constexpr double axisRatioSquared = (25559.0 / 24973.0) * (25559.0 / 24973.0);
     auto planetographic = [&](double centric) {
-      return arcTangent2(sine(centric * degree) * axisRatioSquared, cosine(centric * degree)) / degree;
+      double sinCentric = 0, cosCentric = 0;
+      sineAndCosine(centric * degree, sinCentric, cosCentric);
+      return arcTangent2(sinCentric * axisRatioSquared, cosCentric) / degree;
     };
     g.sunSubLatitudeDegrees = planetographic(subLatitude(257.311, -15.175, -1.0 * heliocentric));
     g.earthSubLatitudeDegrees = planetographic(subLatitude(257.311, -15.175, -1.0 * geocentric));

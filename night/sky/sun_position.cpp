@@ -51,7 +51,9 @@ EarthState vsop87Heliocentric(const Vsop87Body& body, double T, bool withVelocit
   SeriesValue l = evaluate(body.l, body.lCount, tau, withVelocity);
   SeriesValue b = evaluate(body.b, body.bCount, tau, withVelocity);
   SeriesValue r = evaluate(body.r, body.rCount, tau, withVelocity);
-  double cl = cosine(l.value), sl = sine(l.value), cb = cosine(b.value), sb = sine(b.value);
+  double cl = 0, sl = 0, cb = 0, sb = 0;
+  sineAndCosine(l.value, sl, cl);
+  sineAndCosine(b.value, sb, cb);
   Vec3 p{r.value * cb * cl, r.value * cb * sl, r.value * sb};
   // The dynamical ecliptic of J2000 (VSOP87) to the FK5 equator of J2000.
   const Mat3 toFk5{{{1.0, 0.000000440360, -0.000000190919},

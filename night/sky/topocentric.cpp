@@ -40,10 +40,16 @@ double altitudeOf(const LocalAxes& a) { return arcTangent2(a.up, std::sqrt(a.eas
 
 }  // namespace
 
-Vec3 sitePosition(const SiteFrame& site, double lst) { return sitePositionAt(site, cosine(lst), sine(lst)); }
+Vec3 sitePosition(const SiteFrame& site, double lst) {
+  double s = 0, c = 0;
+  sineAndCosine(lst, s, c);
+  return sitePositionAt(site, c, s);
+}
 
 Horizontal horizontal(const SiteFrame& site, double lst, Vec3 v) {
-  const LocalAxes a = localAxes(site, cosine(lst), sine(lst), v);
+  double s = 0, c = 0;
+  sineAndCosine(lst, s, c);
+  const LocalAxes a = localAxes(site, c, s, v);
   Horizontal h;
   h.altitude = altitudeOf(a);
   h.azimuth = wrapTwoPi(arcTangent2(a.east, a.north));
@@ -51,7 +57,8 @@ Horizontal horizontal(const SiteFrame& site, double lst, Vec3 v) {
 }
 
 SeenAltitude seenAltitude(const SiteFrame& site, double lst, Vec3 geocentric) {
-  const double c = cosine(lst), s = sine(lst);
+  double s = 0, c = 0;
+  sineAndCosine(lst, s, c);
   SeenAltitude seen;
   seen.place = geocentric - sitePositionAt(site, c, s);
   seen.altitude = altitudeOf(localAxes(site, c, s, seen.place));
