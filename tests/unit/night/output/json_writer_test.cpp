@@ -14,14 +14,14 @@ namespace {
 TEST(JsonWriter, Strings) {
   struct Case { std::string_view text; const char* quoted; };
   const Case cases[] = {
-      {"", R"("")"},
-      {"C/2020 F3 (NEOWISE)", R"("C/2020 F3 (NEOWISE)")"},
-      {"a fairly long name of more than fifteen bytes", R"("a fairly long name of more than fifteen bytes")"},
-      {"\"quoted\"", R"("\"quoted\"")"},
-      {"back\\slash", R"("back\\slash")"},
-      {"ends in \\", R"("ends in \\")"},
-      {std::string_view("nul\0tab\tnl\n", 11), R"("nul\u0000tab\u0009nl\u000a")"},
-      {"\x1f\x7f", R"("\u001f\u007f")"},
+      {"", R"j("")j"},
+      {"C/2020 F3 (NEOWISE)", R"j("C/2020 F3 (NEOWISE)")j"},
+      {"a fairly long name of more than fifteen bytes", R"j("a fairly long name of more than fifteen bytes")j"},
+      {"\"quoted\"", R"j("\"quoted\"")j"},
+      {"back\\slash", R"j("back\\slash")j"},
+      {"ends in \\", R"j("ends in \\")j"},
+      {std::string_view("nul\0tab\tnl\n", 11), R"j("nul\u0000tab\u0009nl\u000a")j"},
+      {"\x1f\x7f", R"j("\u001f\u007f")j"},
       {"Ko\xc5\xa1ice \xe2\x80\x94 \"X\"", "\"Ko\xc5\xa1ice \xe2\x80\x94 \\\"X\\\"\""},
   };
   for (const Case& c : cases) {
