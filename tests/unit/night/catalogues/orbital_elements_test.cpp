@@ -227,7 +227,9 @@ TEST(OrbitalElements, OrbitFirstThenCompleted) {
     ASSERT_EQ(readElementsLine(line, first, firstError, ElementsDetail::orbit), kind);
     EXPECT_EQ(firstError, wholeError);
     if (kind != ElementsLine::minorPlanet && kind != ElementsLine::comet) continue;
-    if (kind == ElementsLine::minorPlanet) EXPECT_EQ(first.designation, "");
+    if (kind == ElementsLine::minorPlanet) {
+      EXPECT_EQ(first.designation, "");
+    }
     completeElementsLine(line, first);
     EXPECT_EQ(first.designation, whole.designation);
     EXPECT_EQ(first.name, whole.name);
