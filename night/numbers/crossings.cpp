@@ -20,4 +20,18 @@ Intervals intersect(const Intervals& a, const Intervals& b) {
   return result;
 }
 
+Intervals subtract(const Intervals& a, const Intervals& b) {
+  Intervals left;
+  for (Interval i : a) {
+    double from = i.start;
+    for (const Interval& cut : b) {
+      if (cut.end <= from || cut.start >= i.end) continue;
+      if (cut.start > from) left.push_back({from, cut.start});
+      from = std::max(from, cut.end);
+    }
+    if (i.end > from) left.push_back({from, i.end});
+  }
+  return left;
+}
+
 }  // namespace quelmaris::night

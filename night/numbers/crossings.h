@@ -17,6 +17,8 @@ using Intervals = std::vector<Interval>;
 
 // The common part of two sorted lists of disjoint intervals.
 Intervals intersect(const Intervals& a, const Intervals& b);
+// The parts of a outside b (both sorted lists of disjoint intervals).
+Intervals subtract(const Intervals& a, const Intervals& b);
 
 // A root of f in [a, b], where fa = f(a) and fb = f(b) have opposite signs
 // (or one is zero), to within tolerance (absolute). At most 100 steps.

@@ -65,21 +65,6 @@ struct SeasonChart {
   std::optional<double> earliest, latest;  // clock readings drawn
 };
 
-// The parts of a that b leaves out (both sorted and disjoint).
-Intervals without(const Intervals& a, const Intervals& b) {
-  Intervals left;
-  for (Interval i : a) {
-    double from = i.start;
-    for (const Interval& cut : b) {
-      if (cut.end <= from || cut.start >= i.end) continue;
-      if (cut.start > from) left.push_back({from, cut.start});
-      from = std::max(from, cut.end);
-    }
-    if (i.end > from) left.push_back({from, i.end});
-  }
-  return left;
-}
-
 bool keepNight(void* context, const SeasonNight& season) {
   auto& chart = *static_cast<SeasonChart*>(context);
   const NightPlan& plan = season.plan;
@@ -111,7 +96,7 @@ bool keepNight(void* context, const SeasonNight& season) {
     if (from && to && *to > *from) night.below[level].push_back(span(*from, *to));
   }
   for (const Interval& i : sky.dark) night.dark.push_back(span(i.start, i.end));
-  for (const Interval& i : without(sky.dark, sky.moonBelow)) night.moonUp.push_back(span(i.start, i.end));
+  for (const Interval& i : season.moonUpInDark) night.moonUp.push_back(span(i.start, i.end));
   for (int k = 0; k < 3; ++k) {
     if (dusks[k + 1]) night.dusk[k] = point(*dusks[k + 1]);
     if (dawns[k + 1]) night.dawn[k] = point(*dawns[k + 1]);

@@ -37,6 +37,10 @@ bool clockShowsDay(const std::vector<ClockPeriod>& clock, std::int64_t day) {
   return false;
 }
 
+bool zoneShowsDay(const TimeZone& zone, std::int64_t day) {
+  return clockShowsDay(clockOf(zone, (day - 2) * secondsPerDay, (day + 3) * secondsPerDay), day);
+}
+
 std::int64_t localDay(const LocalTime& time) { return floorDivide(time.reading(), secondsPerDay); }
 
 int weekdayOf(const LocalTime& time) { return weekdayFromDays(localDay(time)); }

@@ -42,6 +42,8 @@ bool isRepeatedReading(const std::vector<ClockPeriod>& clock, const LocalTime& t
 // Whether the clock reads any time of the local day (days since
 // 1970-01-01) at all: a zone that moved across the date line skipped one.
 bool clockShowsDay(const std::vector<ClockPeriod>& clock, std::int64_t day);
+// The same for the zone itself (its clock around that day).
+bool zoneShowsDay(const TimeZone& zone, std::int64_t day);
 
 // The local date of the reading, as days since 1970-01-01, and its weekday
 // (0 Sunday to 6 Saturday).

@@ -38,9 +38,9 @@ SeasonSpan seasonSpan(const ResolvedNight& resolved) {
 }
 
 std::optional<SeasonNight> planSeasonNight(ResolvedNight& night, std::int64_t day) {
-  if (!clockShowsDay(clockOf(night.zone, (day - 2) * secondsPerDay, (day + 3) * secondsPerDay), day))
-    return std::nullopt;
+  if (!zoneShowsDay(night.zone, day)) return std::nullopt;
   night.date = civilFromDays(day);
+  night.request.stepSeconds = secondsPerDay;  // a season has no rows
   SeasonNight season;
   season.plan = planNight(night);
   const NightSky& sky = season.plan.sky;
@@ -48,6 +48,7 @@ std::optional<SeasonNight> planSeasonNight(ResolvedNight& night, std::int64_t da
   double moonDownInDark = 0;
   for (const Interval& i : intersect(sky.dark, sky.moonBelow)) moonDownInDark += i.end - i.start;
   season.moonDarkHours = std::max(0.0, sky.darknessHours - moonDownInDark / hour);
+  season.moonUpInDark = subtract(sky.dark, sky.moonBelow);
   season.objects.resize(sky.objects.size());
   for (std::size_t j = 0; j < sky.objects.size(); ++j) {
     SeasonObject& o = season.objects[j];

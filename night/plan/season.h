@@ -28,7 +28,10 @@ struct SeasonObject {
 
 struct SeasonNight {
   NightPlan plan;             // as the one-night run of its date plans it
-  double moonDarkHours = 0;   // the Moon up (its upper limb above -34') in the darkness
+  // The Moon up (its upper limb above -34') in the darkness: where, and
+  // how long in all.
+  Intervals moonUpInDark;
+  double moonDarkHours = 0;
   std::vector<SeasonObject> objects;
 };
 

@@ -165,7 +165,7 @@ int runNightProgram(const std::vector<std::string_view>& args, const NightPlatfo
   // A date the zone's calendar does not have (Samoa skipped 2011-12-30);
   // a season leaves it out.
   const Seconds day = daysFromCivil(night.date);
-  if (!season && !clockShowsDay(clockOf(night.zone, (day - 2) * 86400, (day + 3) * 86400), day))
+  if (!season && !zoneShowsDay(night.zone, day))
     return rejectWith(platform, std::string(night.request.date ? "--date: " : "tonight: ") +
                                     dateText(night.date) + " does not exist in " + night.zoneName +
                                     ": its clocks went from the day before to the day after");

@@ -120,6 +120,17 @@ TEST(Crossings, SignIntervalsFindNarrowDipsAndPeaks) {
   EXPECT_EQ(both[2].end, 5);
   EXPECT_EQ(both[3].start, 6);
   EXPECT_EQ(both[3].end, 7);
+
+  // What a leaves outside b: [0, 1), (4, 4.5) and (7, 9].
+  Intervals outside = subtract(a, b);
+  ASSERT_EQ(outside.size(), 3u);
+  EXPECT_EQ(outside[0].start, 0);
+  EXPECT_EQ(outside[0].end, 1);
+  EXPECT_EQ(outside[1].start, 4);
+  EXPECT_EQ(outside[1].end, 4.5);
+  EXPECT_EQ(outside[2].start, 7);
+  EXPECT_EQ(outside[2].end, 9);
+  EXPECT_TRUE(subtract(a, {{-1, 10}}).empty());
 }
 
 }  // namespace
